@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "session/BlockCipher.h"
+
+struct bignum_st;
+
+namespace session {
+
+// The client's side of the fixed 448-bit Diffie-Hellman exchange. The group is fixed by the
+// access servers in the field; it is used as given and never validated.
+class KeyAgreement {
+public:
+    static constexpr std::size_t kKeySize = 56;
+    static constexpr int kPrivateBits = 447;
+    using KeyField = std::array<std::uint8_t, kKeySize>;
+
+    // A fresh key pair from the system's cryptographic generator.
+    KeyAgreement();
+    // A key pair with the given big-endian private exponent (tests, server emulator).
+    explicit KeyAgreement(std::span<const std::uint8_t> privateExponent);
+
+    KeyAgreement(KeyAgreement&&) noexcept;
+    KeyAgreement& operator=(KeyAgreement&&) noexcept;
+    ~KeyAgreement();
+
+    // g^x mod p, big-endian, left-padded with zero bytes to the field.
+    const KeyField& PublicKey() const { return publicKey_; }
+
+    // Y^x mod p for the peer's key field as it comes (no range test), in minimal big-endian
+    // form as the session key derivation expects: no leading zero bytes, empty for zero or
+    // when the arithmetic fails.
+    std::vector<std::uint8_t> ComputeSecret(const KeyField& peer) const;
+
+private:
+    struct BignumFree {
+        void operator()(bignum_st* number) const;
+    };
+    using Bignum = std::unique_ptr<bignum_st, BignumFree>;
+
+    void DerivePublicKey();
+
+    Bignum privateExponent_;
+    KeyField publicKey_{};
+};
+
+// SessionKey[i] = (S[i] + S[i + 8]) mod 256; bytes beyond the secret count as zero.
+DesKey FoldSessionKey(std::span<const std::uint8_t> secret);
+
+}  // namespace session

@@ -1,0 +1,266 @@
+#include "session/SessionClient.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/FatalError.h"
+#include "session/ByteReader.h"
+
+namespace session {
+
+namespace {
+
+constexpr std::uint32_t kLoopback = 0x7F000001;
+
+enum ItemType : std::uint8_t {
+    kEndItem = 0,
+    kBalanceItem = 1,
+    kCounterItem = 2,
+    kClassNameItem = 3,
+    kMessageItem = 4,
+};
+
+// Fixed field offsets inside an item, from the item's type byte.
+constexpr std::size_t kItemHeaderSize = 2;
+constexpr std::size_t kBalanceSize = kItemHeaderSize + 4;
+constexpr std::size_t kClassIdOffset = kItemHeaderSize;
+constexpr std::size_t kClassValueOffset = kClassIdOffset + 8;
+constexpr std::size_t kCounterSize = kClassValueOffset + 8;
+constexpr std::size_t kClassNameSize = kClassValueOffset + TrafficRecord::kNameSize;
+constexpr std::size_t kMessageTextOffset = kItemHeaderSize + 4;
+constexpr std::size_t kMessageSize = kMessageTextOffset + SessionClient::kMessageTextSize;
+
+platform::UdpSocket OpenSocketOrExit() {
+    auto socket = platform::UdpSocket::Open();
+    if (!socket) {
+        platform::ExitOnFatalError(std::string("cannot create the UDP socket: ") +
+                                   std::strerror(errno));
+    }
+    return std::move(*socket);
+}
+
+// The field copied as text: up to the first NUL, the rest of the destination NUL-filled.
+template <std::size_t N>
+void CopyText(std::array<char, N>& destination, std::span<const std::uint8_t> source) {
+    destination.fill('\0');
+    for (std::size_t i = 0; i < N && i < source.size() && source[i] != 0; ++i) {
+        destination[i] = static_cast<char>(source[i]);
+    }
+}
+
+}  // namespace
+
+SessionClient::SessionClient(platform::Clock clock, AccessRequestForm form)
+    : SessionClient(std::move(clock), form, KeyAgreement()) {}
+
+SessionClient::SessionClient(platform::Clock clock, AccessRequestForm form,
+                             KeyAgreement keyAgreement)
+    : clock_(std::move(clock)),
+      accessRequestForm_(form),
+      keyAgreement_(std::move(keyAgreement)),
+      socket_(OpenSocketOrExit()),
+      serverEndpoint_{kLoopback, static_cast<std::uint16_t>(kDefaultPort)} {}
+
+SessionClient::~SessionClient() = default;
+
+PacketCodec SessionClient::Codec() const {
+    return PacketCodec(MakePasswordKey(password), sessionKey_);
+}
+
+std::int64_t SessionClient::Elapsed() const {
+    return clock_() - lastSendTime_;
+}
+
+void SessionClient::SendPacket(std::span<const std::uint8_t> datagram) {
+    // A failed send is not reported: the missing answer shows up as a time-out.
+    socket_.SendTo(datagram, serverEndpoint_);
+}
+
+long SessionClient::PollPacket() {
+    switch (socket_.Poll(0)) {
+        case platform::UdpSocket::Readiness::Idle:
+            return 0;
+        case platform::UdpSocket::Readiness::Failed:
+            platform::ExitOnFatalError(std::string("the socket readiness poll failed: ") +
+                                       std::strerror(errno));
+        case platform::UdpSocket::Readiness::Readable:
+            break;
+    }
+    return socket_.Receive(receiveBuffer_, senderEndpoint_);
+}
+
+int SessionClient::Connect() {
+    serverEndpoint_ = {platform::UdpSocket::AddressFromText(serverAddress),
+                       static_cast<std::uint16_t>(port)};
+    records.clear();
+    quota = 0;
+    if (state != SessionState::Idle) {
+        return 0;
+    }
+    SendPacket(Codec().KeyRequest(keyAgreement_.PublicKey()));
+    lastSendTime_ = clock_();
+    state = SessionState::WaitKeyReply;
+    return 0;
+}
+
+StepResult SessionClient::Step() {
+    switch (state) {
+        case SessionState::Idle:
+            return StepResult::StepOk;
+        case SessionState::WaitKeyReply:
+            return StepWaitKeyReply();
+        case SessionState::KeepAliveDue:
+            SendKeepAlive();
+            return StepResult::StepOk;
+        case SessionState::WaitStats:
+            return StepWaitStats();
+        case SessionState::WaitInterval:
+            if (Elapsed() >= kKeepAliveInterval) {
+                state = SessionState::KeepAliveDue;
+            }
+            return StepResult::StepOk;
+    }
+    return StepResult::StepOk;
+}
+
+StepResult SessionClient::StepWaitKeyReply() {
+    const long received = PollPacket();
+    if (received > 0) {
+        if (receiveBuffer_[0] == static_cast<std::uint8_t>(PacketType::KeyReply)) {
+            return AcceptKeyReply();
+        }
+        state = SessionState::Idle;
+        return StepResult::StepDropped;
+    }
+    if (Elapsed() > kKeyReplyTimeout) {
+        state = SessionState::Idle;
+        return StepResult::StepNoAnswer;
+    }
+    return StepResult::StepOk;
+}
+
+StepResult SessionClient::AcceptKeyReply() {
+    // A short KeyReply is read from the whole receive buffer, as the servers have always
+    // been answered; the comparison of the echo rejects it in practice.
+    const std::span<const std::uint8_t, kKeyReplySize> reply(receiveBuffer_.data(), kKeyReplySize);
+    const KeyAgreement::KeyField serverKey = Codec().KeyReplyServerKey(reply);
+    sessionKey_ = FoldSessionKey(keyAgreement_.ComputeSecret(serverKey));
+    const PacketCodec codec = Codec();
+    if (!LoginEchoMatches(login, codec.KeyReplyEcho(reply))) {
+        SendPacket(PacketCodec::RejectionLogout());
+        accessGranted = 0;
+        state = SessionState::Idle;
+        return StepResult::StepBadLogin;
+    }
+    SendPacket(codec.AccessRequest(login, direction, accessRequestForm_));
+    accessGranted = 1;
+    keepAliveSeq_ = 1;
+    missedReplies_ = 0;
+    state = SessionState::KeepAliveDue;
+    return StepResult::StepOk;
+}
+
+void SessionClient::SendKeepAlive() {
+    SendPacket(Codec().KeepAlive(login, keepAliveSeq_));
+    lastSendTime_ = clock_();
+    ++keepAliveSeq_;
+    state = SessionState::WaitStats;
+}
+
+StepResult SessionClient::StepWaitStats() {
+    const long received = PollPacket();
+    if (received > 0) {
+        // A reply too short for its header is dropped like any foreign datagram.
+        if (receiveBuffer_[0] == static_cast<std::uint8_t>(PacketType::StatsReply) &&
+            static_cast<std::size_t>(received) >= kStatsHeaderSize) {
+            missedReplies_ = 0;
+            const auto datagram = std::span(receiveBuffer_).first(static_cast<std::size_t>(received));
+            const std::vector<std::uint8_t> payload = Codec().StatsPayload(datagram);
+            if (!payload.empty()) {
+                DecodeStatistics(payload);
+            }
+            lastSendTime_ = clock_();
+            state = SessionState::WaitInterval;
+        }
+        return StepResult::StepOk;
+    }
+    if (Elapsed() < kKeepAliveInterval) {
+        return StepResult::StepOk;
+    }
+    ++missedReplies_;
+    if (missedReplies_ < kMaxMissedReplies) {
+        state = SessionState::KeepAliveDue;
+        return StepResult::StepOk;
+    }
+    // The server is gone: no Logout, it would not be heard either.
+    accessGranted = 0;
+    lastSendTime_ = clock_();
+    state = SessionState::Idle;
+    return StepResult::StepDropped;
+}
+
+TrafficRecord& SessionClient::FindOrAppendRecord(std::uint64_t classId) {
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [&](const TrafficRecord& r) { return r.classId == classId; });
+    if (found != records.end()) {
+        return *found;
+    }
+    TrafficRecord& record = records.emplace_back();
+    record.classId = classId;
+    return record;
+}
+
+int SessionClient::DecodeStatistics(std::span<const std::uint8_t> payload) {
+    std::size_t offset = 0;
+    while (offset < payload.size() && payload[offset] != kEndItem) {
+        const ByteReader item(payload.subspan(offset));
+        const std::uint8_t type = payload[offset];
+        const auto length = item.Le<std::uint8_t>(1);
+        switch (type) {
+            case kBalanceItem:
+                if (item.Holds(0, kBalanceSize)) {
+                    balance = *item.Le<std::int32_t>(kItemHeaderSize);
+                }
+                break;
+            case kCounterItem:
+                if (item.Holds(0, kCounterSize)) {
+                    const auto classId = *item.Le<std::uint64_t>(kClassIdOffset);
+                    const auto value = *item.Le<std::int64_t>(kClassValueOffset);
+                    if (classId == 0) {
+                        quota = value;
+                    } else {
+                        FindOrAppendRecord(classId).bytes = value;
+                    }
+                    statsChanged = 1;
+                }
+                break;
+            case kClassNameItem:
+                if (item.Holds(0, kClassNameSize)) {
+                    const auto classId = *item.Le<std::uint64_t>(kClassIdOffset);
+                    if (classId != 0) {
+                        CopyText(FindOrAppendRecord(classId).name,
+                                 *item.Bytes(kClassValueOffset, TrafficRecord::kNameSize));
+                    }
+                    statsChanged = 1;
+                }
+                break;
+            case kMessageItem:
+                if (item.Holds(0, kMessageSize)) {
+                    messageTime = *item.Le<std::int32_t>(kItemHeaderSize);
+                    const auto text = *item.Bytes(kMessageTextOffset, kMessageTextSize);
+                    std::copy(text.begin(), text.end(), messageText.begin());
+                    messageArrived = 1;
+                }
+                break;
+            default:
+                break;
+        }
+        if (!length) {
+            break;
+        }
+        offset += kItemHeaderSize + *length;
+    }
+    return 0;
+}
+
+}  // namespace session

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/UdpSocket.h"
+#include "session/KeyAgreement.h"
+#include "session/PacketCodec.h"
+#include "session/TrafficRecord.h"
+
+namespace session {
+
+enum class SessionState { Idle = 0, WaitKeyReply = 1, KeepAliveDue = 2, WaitStats = 3, WaitInterval = 4 };
+
+enum class StepResult { StepOk = 0, StepNoAnswer = 1, StepBadLogin = 2, StepDropped = 3 };
+
+// The one UDP client of the access protocol. It never blocks and owns no thread: its owner
+// writes the login data, calls Connect, then Step once a second and reads the public fields.
+class SessionClient {
+public:
+    static constexpr std::int64_t kKeyReplyTimeout = 3;
+    static constexpr std::int64_t kKeepAliveInterval = 30;
+    static constexpr std::uint8_t kMaxMissedReplies = 3;
+    static constexpr int kDefaultPort = 5001;
+    static constexpr std::size_t kMessageTextSize = 248;
+    static constexpr std::size_t kLoginLength = 16;
+    static constexpr std::size_t kPasswordLength = 8;
+
+    // Creates the key pair and the socket; a socket failure ends the process.
+    explicit SessionClient(platform::Clock clock,
+                           AccessRequestForm form = AccessRequestForm::WithDirection);
+    SessionClient(platform::Clock clock, AccessRequestForm form, KeyAgreement keyAgreement);
+    virtual ~SessionClient();
+
+    SessionClient(const SessionClient&) = delete;
+    SessionClient& operator=(const SessionClient&) = delete;
+
+    // Starts a login with the fields written by the owner. While a login or connection runs
+    // it only clears the statistics.
+    int Connect();
+    // Advances the state machine by one tick.
+    StepResult Step();
+    // Ends a granted connection with a Logout; does nothing otherwise.
+    void Disconnect();
+
+    // Decodes one decrypted statistics payload into the fields below. Only the given bytes
+    // are read; an item whose fixed fields reach beyond them is not decoded.
+    int DecodeStatistics(std::span<const std::uint8_t> payload);
+
+    // Written by the owner before Connect. Only the first 16 bytes of the login and the first
+    // 8 of the password take part in the protocol.
+    std::string login;
+    std::string password;
+    std::string serverAddress;
+    int port = kDefaultPort;
+    int direction = 0;
+
+    // Read by the owner after each Step; it resets the two flags after use.
+    SessionState state = SessionState::Idle;
+    int accessGranted = 0;
+    std::int32_t balance = 0;
+    std::int64_t quota = 0;
+    std::vector<TrafficRecord> records;
+    std::uint8_t statsChanged = 0;
+    std::int32_t messageTime = 0;
+    std::array<char, kMessageTextSize> messageText{};
+    std::uint8_t messageArrived = 0;
+
+private:
+    void SendPacket(std::span<const std::uint8_t> datagram);
+    // 0 when nothing waits, else the receive's result: a length, or negative on failure.
+    long PollPacket();
+    PacketCodec Codec() const;
+    std::int64_t Elapsed() const;
+
+    StepResult StepWaitKeyReply();
+    StepResult StepWaitStats();
+    StepResult AcceptKeyReply();
+    void SendKeepAlive();
+    TrafficRecord& FindOrAppendRecord(std::uint64_t classId);
+
+    platform::Clock clock_;
+    AccessRequestForm accessRequestForm_;
+    KeyAgreement keyAgreement_;
+    platform::UdpSocket socket_;
+    platform::UdpSocket::Endpoint serverEndpoint_;
+    platform::UdpSocket::Endpoint senderEndpoint_;
+    DesKey sessionKey_{};
+    std::int64_t lastSendTime_ = 0;
+    std::array<std::uint8_t, kMaxDatagramSize> receiveBuffer_{};
+    std::uint64_t keepAliveSeq_ = 0;
+    std::uint8_t missedReplies_ = 0;
+};
+
+}  // namespace session
