@@ -199,6 +199,15 @@ StepResult SessionClient::StepWaitStats() {
     return StepResult::StepDropped;
 }
 
+void SessionClient::Disconnect() {
+    if (accessGranted == 0) {
+        return;
+    }
+    SendPacket(Codec().Logout(login));
+    state = SessionState::Idle;
+    accessGranted = 0;
+}
+
 TrafficRecord& SessionClient::FindOrAppendRecord(std::uint64_t classId) {
     const auto found = std::find_if(records.begin(), records.end(),
                                     [&](const TrafficRecord& r) { return r.classId == classId; });
