@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/UdpSocket.h"
+
+namespace access_server {
+
+// The emulator's command line. Parsing never exits: it says what to do and, for a bad command
+// line, why.
+class ServerOptions {
+  public:
+    enum class Outcome { Run, Help, Invalid };
+
+    struct TrafficClass {
+        std::uint64_t classId = 0;
+        std::string name;  // bytes as given, in whatever code page the client shows
+        std::int64_t bytes = 0;
+        bool operator==(const TrafficClass&) const = default;
+    };
+
+    static constexpr std::uint32_t kLoopback = 0x7F000001;
+    static constexpr std::uint16_t kDefaultPort = 5001;
+
+    // Reads the arguments that follow the program name.
+    static ServerOptions Parse(const std::vector<std::string>& arguments);
+    static std::string Usage();
+
+    Outcome outcome = Outcome::Run;
+    std::string error;  // for Outcome::Invalid
+
+    std::string login;
+    std::string password;
+    platform::UdpSocket::Endpoint listen{kLoopback, kDefaultPort};
+    std::int32_t balance = 0;
+    std::int64_t quota = 0;
+    std::vector<TrafficClass> classes;
+    std::optional<std::string> message;
+    bool silent = false;
+    std::optional<std::uint64_t> stopAfter;
+    int dropPercent = 0;
+    bool wrongEcho = false;
+
+  private:
+    // Takes one option that carries a value; returns the error, if any.
+    std::optional<std::string> ApplyValue(const std::string& option, const std::string& value);
+};
+
+}  // namespace access_server
