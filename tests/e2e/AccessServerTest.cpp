@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ServerProcess.h"
 #include "session/SessionClient.h"
 
@@ -162,6 +164,8 @@ struct RejectedLoginCase {
     const char* name;
     std::vector<std::string> options;
     const char* password;
+
+    friend void PrintTo(const RejectedLoginCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RejectedLoginTest : public AccessServerTest,
@@ -187,6 +191,8 @@ struct UnansweredCase {
     std::vector<std::string> options;
     int answeredReplies;
     const char* reason;
+
+    friend void PrintTo(const UnansweredCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UnansweredKeepAliveTest : public AccessServerTest,

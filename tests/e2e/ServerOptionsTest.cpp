@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ServerProcess.h"
 #include "tools/access-server/ServerOptions.h"
 
@@ -54,6 +56,8 @@ TEST(ServerOptionsTest, AccountAloneServesEverythingOnTheDefaultPort) {
 struct InvalidCase {
     const char* name;
     std::vector<std::string> arguments;
+
+    friend void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InvalidOptionsTest : public ::testing::TestWithParam<InvalidCase> {};

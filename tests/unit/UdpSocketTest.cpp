@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -11,6 +12,8 @@ using platform::UdpSocket;
 struct AddressCase {
     const char* text;
     std::uint32_t address;
+
+    friend void PrintTo(const AddressCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 };
 
 class AddressFromText : public ::testing::TestWithParam<AddressCase> {};
