@@ -5,6 +5,7 @@
 
 #include "platform/FatalError.h"
 #include "session/ByteReader.h"
+#include "session/StatisticsItem.h"
 
 namespace session {
 
@@ -12,23 +13,7 @@ namespace {
 
 constexpr std::uint32_t kLoopback = 0x7F000001;
 
-enum ItemType : std::uint8_t {
-    kEndItem = 0,
-    kBalanceItem = 1,
-    kCounterItem = 2,
-    kClassNameItem = 3,
-    kMessageItem = 4,
-};
-
-// Fixed field offsets inside an item, from the item's type byte.
-constexpr std::size_t kItemHeaderSize = 2;
-constexpr std::size_t kBalanceSize = kItemHeaderSize + 4;
-constexpr std::size_t kClassIdOffset = kItemHeaderSize;
-constexpr std::size_t kClassValueOffset = kClassIdOffset + 8;
-constexpr std::size_t kCounterSize = kClassValueOffset + 8;
-constexpr std::size_t kClassNameSize = kClassValueOffset + TrafficRecord::kNameSize;
-constexpr std::size_t kMessageTextOffset = kItemHeaderSize + 4;
-constexpr std::size_t kMessageSize = kMessageTextOffset + SessionClient::kMessageTextSize;
+using Item = StatisticsItem;
 
 platform::UdpSocket OpenSocketOrExit() {
     auto socket = platform::UdpSocket::Open();
@@ -221,20 +206,20 @@ TrafficRecord& SessionClient::FindOrAppendRecord(std::uint64_t classId) {
 
 int SessionClient::DecodeStatistics(std::span<const std::uint8_t> payload) {
     std::size_t offset = 0;
-    while (offset < payload.size() && payload[offset] != kEndItem) {
+    while (offset < payload.size() && payload[offset] != Item::kEnd) {
         const ByteReader item(payload.subspan(offset));
         const std::uint8_t type = payload[offset];
         const auto length = item.Le<std::uint8_t>(1);
         switch (type) {
-            case kBalanceItem:
-                if (item.Holds(0, kBalanceSize)) {
-                    balance = *item.Le<std::int32_t>(kItemHeaderSize);
+            case Item::kBalance:
+                if (item.Holds(0, Item::kBalanceSize)) {
+                    balance = *item.Le<std::int32_t>(Item::kFirstFieldOffset);
                 }
                 break;
-            case kCounterItem:
-                if (item.Holds(0, kCounterSize)) {
-                    const auto classId = *item.Le<std::uint64_t>(kClassIdOffset);
-                    const auto value = *item.Le<std::int64_t>(kClassValueOffset);
+            case Item::kCounter:
+                if (item.Holds(0, Item::kCounterSize)) {
+                    const auto classId = *item.Le<std::uint64_t>(Item::kFirstFieldOffset);
+                    const auto value = *item.Le<std::int64_t>(Item::kClassFieldOffset);
                     if (classId == 0) {
                         quota = value;
                     } else {
@@ -243,20 +228,20 @@ int SessionClient::DecodeStatistics(std::span<const std::uint8_t> payload) {
                     statsChanged = 1;
                 }
                 break;
-            case kClassNameItem:
-                if (item.Holds(0, kClassNameSize)) {
-                    const auto classId = *item.Le<std::uint64_t>(kClassIdOffset);
+            case Item::kClassName:
+                if (item.Holds(0, Item::kClassNameSize)) {
+                    const auto classId = *item.Le<std::uint64_t>(Item::kFirstFieldOffset);
                     if (classId != 0) {
                         CopyText(FindOrAppendRecord(classId).name,
-                                 *item.Bytes(kClassValueOffset, TrafficRecord::kNameSize));
+                                 *item.Bytes(Item::kClassFieldOffset, TrafficRecord::kNameSize));
                     }
                     statsChanged = 1;
                 }
                 break;
-            case kMessageItem:
-                if (item.Holds(0, kMessageSize)) {
-                    messageTime = *item.Le<std::int32_t>(kItemHeaderSize);
-                    const auto text = *item.Bytes(kMessageTextOffset, kMessageTextSize);
+            case Item::kMessage:
+                if (item.Holds(0, Item::kMessageSize)) {
+                    messageTime = *item.Le<std::int32_t>(Item::kFirstFieldOffset);
+                    const auto text = *item.Bytes(Item::kMessageTextOffset, kMessageTextSize);
                     std::copy(text.begin(), text.end(), messageText.begin());
                     messageArrived = 1;
                 }
@@ -267,7 +252,7 @@ int SessionClient::DecodeStatistics(std::span<const std::uint8_t> payload) {
         if (!length) {
             break;
         }
-        offset += kItemHeaderSize + *length;
+        offset += Item::kHeaderSize + *length;
     }
     return 0;
 }

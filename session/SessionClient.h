@@ -11,6 +11,7 @@
 #include "platform/UdpSocket.h"
 #include "session/KeyAgreement.h"
 #include "session/PacketCodec.h"
+#include "session/StatisticsItem.h"
 #include "session/TrafficRecord.h"
 
 namespace session {
@@ -27,7 +28,7 @@ public:
     static constexpr std::int64_t kKeepAliveInterval = 30;
     static constexpr std::uint8_t kMaxMissedReplies = 3;
     static constexpr int kDefaultPort = 5001;
-    static constexpr std::size_t kMessageTextSize = 248;
+    static constexpr std::size_t kMessageTextSize = StatisticsItem::kMessageTextSize;
     static constexpr std::size_t kLoginLength = 16;
     static constexpr std::size_t kPasswordLength = 8;
 

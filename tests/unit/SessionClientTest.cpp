@@ -19,6 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::int64_t kStart = 1'000'000;
 constexpr std::uint32_t kLoopback = 0x7F000001;
+constexpr std::int64_t kKeepAliveInterval = SessionClient::kKeepAliveInterval;
 
 // The recorded exchange for login "alice", password "secret": fixed client exponent, a
 // server reply made for it, and every packet the client must send.
@@ -151,6 +152,17 @@ protected:
         const auto packet = SessionCodec().ReadClientPacket(*datagram);
         EXPECT_TRUE(packet && packet->sequence == seq) << "keep-alive " << seq;
         return *datagram;
+    }
+
+    // Logs in and lets two keep-alive waits run out: the third keep-alive is on its way.
+    void LogInAndMissTwoReplies() {
+        LogIn();
+        ExpectKeepAlive(1);
+        for (std::uint64_t seq = 2; seq <= 3; ++seq) {
+            now_ += kKeepAliveInterval;
+            client_.Step();
+            ExpectKeepAlive(seq);
+        }
     }
 
     void AnswerStats(const Bytes& payload) {
@@ -304,14 +316,7 @@ TEST_F(SessionClientTest, SilentServerDropsConnectionAfterThreeWaitsWithoutLogou
 }
 
 TEST_F(SessionClientTest, ReplyResetsMissedWaits) {
-    LogIn();
-    ExpectKeepAlive(1);
-    now_ += 30;
-    client_.Step();
-    ExpectKeepAlive(2);
-    now_ += 30;
-    client_.Step();
-    ExpectKeepAlive(3);
+    LogInAndMissTwoReplies();
     // A bare 32-byte reply counts as an answer but carries no statistics.
     peer_.Send(SessionCodec().StatsReply({}));
     EXPECT_EQ(StepWhileIn(SessionState::WaitStats), StepResult::StepOk);
@@ -327,14 +332,7 @@ TEST_F(SessionClientTest, ReplyResetsMissedWaits) {
 }
 
 TEST_F(SessionClientTest, ShortOrForeignDatagramInWaitStatsIsIgnored) {
-    LogIn();
-    ExpectKeepAlive(1);
-    now_ += 30;
-    client_.Step();
-    ExpectKeepAlive(2);
-    now_ += 30;
-    client_.Step();
-    ExpectKeepAlive(3);
+    LogInAndMissTwoReplies();
     // Neither resets the missed waits nor restarts the 30-second wait.
     now_ += 10;
     peer_.Send(Bytes(31, 0x50));

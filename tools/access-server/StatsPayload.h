@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "session/PacketCodec.h"
+#include "session/StatisticsItem.h"
 #include "session/TrafficRecord.h"
 
 namespace access_server {
@@ -15,19 +16,13 @@ namespace access_server {
 // length byte and a fixed-size body.
 class StatsPayload {
   public:
-    static constexpr std::size_t kItemHeaderSize = 2;
-    static constexpr std::size_t kBalanceItemSize = kItemHeaderSize + 4;
-    static constexpr std::size_t kCounterItemSize = kItemHeaderSize + 16;
-    static constexpr std::size_t kClassNameItemSize =
-        kItemHeaderSize + 8 + session::TrafficRecord::kNameSize;
-    static constexpr std::size_t kMessageTextSize = 248;
-    static constexpr std::size_t kMessageItemSize = kItemHeaderSize + 4 + kMessageTextSize;
+    using Item = session::StatisticsItem;
     static constexpr std::size_t kEndItemSize = 1;
     static constexpr std::size_t kMaxSize = session::kMaxDatagramSize - session::kStatsHeaderSize;
     // The most classes that fit next to balance, quota and message, each with counter and name.
     static constexpr std::size_t kMaxClasses =
-        (kMaxSize - kBalanceItemSize - kCounterItemSize - kMessageItemSize - kEndItemSize) /
-        (kCounterItemSize + kClassNameItemSize);
+        (kMaxSize - Item::kBalanceSize - Item::kCounterSize - Item::kMessageSize - kEndItemSize) /
+        (Item::kCounterSize + Item::kClassNameSize);
 
     void Balance(std::int32_t thousandths);
     // Class 0 carries the quota.
