@@ -1,16 +1,12 @@
 #include "settings/SettingsStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <utility>
 
+#include "platform/ReplaceFile.h"
 #include "settings/HexRoutines.h"
 #include "settings/TextRoutines.h"
 
@@ -19,7 +15,7 @@ namespace settings {
 namespace {
 
 // The file holds the scrambled password.
-constexpr mode_t kNewFileMode = 0600;
+constexpr unsigned kNewFileMode = 0600;
 
 using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
@@ -52,36 +48,6 @@ bool ReadLine(std::FILE* file, std::string& line) {
     return true;
 }
 
-// The mode the rewritten file gets; none when an existing file may not be written, which
-// renaming over it would otherwise get round.
-std::optional<mode_t> TargetMode() {
-    const int fd = ::open(SettingsStore::kFileName, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno == ENOENT ? std::optional(kNewFileMode) : std::nullopt;
-    }
-    struct stat info {};
-    const bool known = ::fstat(fd, &info) == 0;
-    ::close(fd);
-    if (!known) {
-        return std::nullopt;
-    }
-    return info.st_mode & 07777;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 }  // namespace
 
 int SettingsStore::Load() {
@@ -107,22 +73,7 @@ int SettingsStore::Load() {
 }
 
 int SettingsStore::Save() const {
-    const std::optional<mode_t> mode = TargetMode();
-    if (!mode) {
-        return -1;
-    }
-    std::string tempName = std::string(kFileName) + ".XXXXXX";
-    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    const bool written = ::fchmod(fd, *mode) == 0 && WriteAll(fd, FileText()) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(tempName.c_str(), kFileName) != 0) {
-        ::unlink(tempName.c_str());
-        return -1;
-    }
-    return 0;
+    return platform::ReplaceFile(kFileName, FileText(), kNewFileMode) ? 0 : -1;
 }
 
 std::optional<std::string> SettingsStore::Get(std::string_view name) const {

@@ -9,7 +9,7 @@
 #include "settings/HexRoutines.h"
 #include "settings/SettingsValues.h"
 #include "support/TestData.h"
-#include "unit/ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "settings/SettingsStore.h"
-#include "unit/ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "settings/SettingsValues.h"
-#include "unit/ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

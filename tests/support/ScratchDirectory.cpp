@@ -1,4 +1,4 @@
-#include "unit/ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 #include <stdlib.h>
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Replaces the file at path with bytes, all or nothing: the bytes go to a temporary file
+// beside it, which is flushed to disk and renamed over the old one, so a crash or a full disk
+// never leaves a truncated file. A new file is created with newFileMode (narrowed by the
+// umask); an existing one keeps its mode. A file or directory without its owner's write bit
+// is left alone even when the system would let the caller write (root). False, with the old
+// file unchanged, when anything fails.
+bool ReplaceFile(const std::string& path, std::string_view bytes, unsigned newFileMode);
+
+}  // namespace platform

@@ -1,0 +1,230 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "history/PagerHistory.h"
+#include "ui/Cp1251.h"
+#include "ui/PagerDialog.h"
+#include "support/ScratchDirectory.h"
+
+using settings::Edition;
+using testing_support::ScratchDirectory;
+using ui::Cp1251;
+using ui::PagerDialog;
+
+Q_DECLARE_METATYPE(Edition)
+
+namespace {
+
+constexpr std::int32_t kTime = 1767261909;
+const std::string kFile(history::PagerHistory::kFileName);
+const std::string kPrivet = "\xcf\xf0\xe8\xe2\xe5\xf2";
+constexpr int kStillOpen = 99;
+
+std::string Entry(const std::string& text) {
+    return history::PagerHistory::TimeLine(kTime) + "\r\n" + text + "\r\n";
+}
+
+QList<QMessageBox*> MessageBoxes() {
+    QList<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
+            boxes.append(box);
+        }
+    }
+    return boxes;
+}
+
+void CloseBox(QMessageBox* box) {
+    box->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The text box shows the history, its end in view, nothing selected.
+bool ShowsTheEnd(PagerDialog& pager) {
+    auto* box = pager.ControlAs<QPlainTextEdit>(PagerDialog::kTextBoxId);
+    const QScrollBar* scrollBar = box->verticalScrollBar();
+    QString shown = Cp1251::ToQString(pager.historyText());
+    shown.replace("\r\n", "\n");
+    return box->toPlainText() == shown && scrollBar->maximum() > 0 &&
+           scrollBar->value() == scrollBar->maximum() && !box->textCursor().hasSelection();
+}
+
+// Runs the pager modally; whileOpen runs inside and should close it.
+int RunModal(PagerDialog& pager, const std::function<void()>& whileOpen) {
+    QTimer::singleShot(0, &pager, [&] {
+        if (QTest::qWaitForWindowActive(&pager)) {
+            whileOpen();
+        }
+        if (pager.isVisible()) {
+            pager.done(kStillOpen);
+        }
+    });
+    return pager.DoModal();
+}
+
+}  // namespace
+
+class PagerDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        qputenv("TZ", "UTC0");
+        ::tzset();
+    }
+
+    void init() {
+        directory_.emplace();
+        std::string lines;
+        for (int line = 0; line < 60; ++line) {
+            lines += "older line " + std::to_string(line) + "\n";
+        }
+        ScratchDirectory::Write(kFile, lines);
+    }
+
+    void cleanup() {
+        for (QMessageBox* box : MessageBoxes()) {
+            delete box;
+        }
+        directory_.reset();
+    }
+
+    void messageWhileOpenGoesToTheBottomOfTheWindow() {
+        PagerDialog pager(Edition::Current);
+        const int result = RunModal(pager, [&] {
+            QCOMPARE(pager.isOpen(), 1);
+            QVERIFY(ShowsTheEnd(pager));
+            QCOMPARE(pager.ShowMessage(kTime, kPrivet), 0);
+            QVERIFY(MessageBoxes().isEmpty());
+            QVERIFY(pager.ControlAs<QPlainTextEdit>(PagerDialog::kTextBoxId)
+                        ->toPlainText()
+                        .endsWith(Cp1251::ToQString(Entry(kPrivet)).replace("\r\n", "\n") + "\n"));
+            QVERIFY(ShowsTheEnd(pager));
+            QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
+            pager.ControlAs<QPushButton>(PagerDialog::kOkButtonId)->click();
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(pager.isOpen(), 0);
+
+        // Opened again, it shows the same history, again scrolled to its end.
+        RunModal(pager, [&] {
+            QVERIFY(ShowsTheEnd(pager));
+            pager.reject();
+        });
+    }
+
+    void messageWhileClosedShowsABoxAndSavesWhenItCloses() {
+        const std::string before = *ScratchDirectory::Read(kFile);
+        PagerDialog pager(Edition::Current);
+        QCOMPARE(pager.ShowMessage(kTime, kPrivet), 0);
+
+        const QList<QMessageBox*> boxes = MessageBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QMessageBox* box = boxes.first();
+        QCOMPARE(box->windowTitle(), QString("Internet access: Message"));
+        QCOMPARE(box->text(), Cp1251::ToQString(Entry(kPrivet)));
+        QVERIFY(box->text().endsWith("Привет\r\n"));
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QCOMPARE(box->buttons().size(), 1);
+        QVERIFY(box->button(QMessageBox::Ok) != nullptr);
+        QCOMPARE(box->parentWidget(), nullptr);
+        QCOMPARE(ScratchDirectory::Read(kFile), before);
+
+        CloseBox(box);
+        QVERIFY(MessageBoxes().isEmpty());
+        QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
+        QVERIFY(pager.historyText().ends_with(Entry(kPrivet) + "\r\n"));
+    }
+
+    void twoMessagesOpenTwoBoxesThatSaveEachOnItsOwn() {
+        PagerDialog pager(Edition::Current);
+        pager.ShowMessage(kTime, "first");
+        pager.ShowMessage(kTime, "second");
+        const QList<QMessageBox*> boxes = MessageBoxes();
+        QCOMPARE(boxes.size(), 2);
+        QMessageBox* second = boxes[0]->text().contains("second") ? boxes[0] : boxes[1];
+        QMessageBox* first = second == boxes[0] ? boxes[1] : boxes[0];
+        QCOMPARE(first->text(), Cp1251::ToQString(Entry("first")));
+
+        std::filesystem::remove(kFile);
+        CloseBox(second);
+        QCOMPARE(MessageBoxes(), QList<QMessageBox*>{first});
+        QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
+
+        std::filesystem::remove(kFile);
+        CloseBox(first);
+        QVERIFY(MessageBoxes().isEmpty());
+        QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
+    }
+
+    void closes_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");
+        QTest::newRow("OK button") << 0 << int(QDialog::Accepted);
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(QDialog::Accepted);
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    }
+
+    void closes() {
+        QFETCH(int, key);
+        QFETCH(int, result);
+        PagerDialog pager(Edition::Current);
+        QCOMPARE(RunModal(pager,
+                          [&] {
+                              if (key == 0) {
+                                  pager.ControlAs<QPushButton>(PagerDialog::kOkButtonId)->click();
+                              } else {
+                                  QTest::keyClick(QApplication::focusWidget(),
+                                                  static_cast<Qt::Key>(key));
+                              }
+                          }),
+                 result);
+    }
+
+    void followsTheEditionsTemplate_data() {
+        QTest::addColumn<Edition>("edition");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("wraps");
+        QTest::addColumn<int>("frame");
+        QTest::newRow("current") << Edition::Current << "Пейджер" << true
+                                 << int(QFrame::StyledPanel | QFrame::Sunken);
+        QTest::newRow("legacy") << Edition::Legacy << "Pager" << false
+                                << int(QFrame::Box | QFrame::Plain);
+    }
+
+    void followsTheEditionsTemplate() {
+        QFETCH(Edition, edition);
+        QFETCH(QString, caption);
+        QFETCH(bool, wraps);
+        QFETCH(int, frame);
+        PagerDialog pager(edition);
+        auto* box = pager.ControlAs<QPlainTextEdit>(PagerDialog::kTextBoxId);
+        QCOMPARE(pager.windowTitle(), caption);
+        QCOMPARE(box->lineWrapMode() == QPlainTextEdit::WidgetWidth, wraps);
+        QCOMPARE(box->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, !wraps);
+        QCOMPARE(box->frameStyle(), frame);
+        QVERIFY(box->isReadOnly());
+        QCOMPARE(box->palette().color(QPalette::Base), QColor(228, 242, 255));
+        QCOMPARE(box->geometry(), pager.units().ToPixels(QRect(7, 7, 215, 121)));
+        QCOMPARE(pager.Control(PagerDialog::kOkButtonId)->geometry(),
+                 pager.units().ToPixels(QRect(89, 134, 50, 14)));
+    }
+
+private:
+    std::optional<ScratchDirectory> directory_;
+};
+
+QTEST_MAIN(PagerDialogTest)
+#include "PagerDialogTest.moc"
