@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+#include "settings/Edition.h"
+#include "settings/SettingsValues.h"
+#include "ui/TemplateDialog.h"
+
+namespace ui {
+
+// The setup dialog and the settings it edits. Constructing it performs the start-up load of
+// cln.ini in the current directory; the values then live here for the life of the main
+// window, which reads them for every connection and sets sessionLocked while access is
+// granted. The window itself is shown only while DoModal runs.
+class SetupDialog : public TemplateDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 134;
+    static constexpr int kServerIpId = 1002;
+    static constexpr int kSavePasswordId = 1009;
+    static constexpr int kAutoConnectId = 1010;
+    static constexpr int kPortId = 1012;
+    static constexpr int kPortSpinId = 1013;
+    static constexpr int kKeepConnId = 1014;
+    static constexpr int kDirectionListId = 1030;
+    static constexpr int kServerIpLimit = 15;
+    static constexpr int kPortLimit = 5;
+
+    explicit SetupDialog(settings::Edition edition);
+
+    // Shows the dialog modally over owner, starting from the current values; QDialog::Accepted
+    // when the user confirmed it.
+    int DoModal(QWidget* owner);
+
+    // What confirming the dialog stores: every value, the password (scrambled, or the empty one
+    // when it is not to be kept) and the login, then cln.ini is written.
+    void ApplySettings(const std::string& loginText, const std::string& passwordText);
+
+    settings::SettingsValues values;
+};
+
+}  // namespace ui
