@@ -1,10 +1,9 @@
 #include "settings/SettingsValues.h"
 
-#include <algorithm>
 #include <array>
-#include <climits>
-#include <cstdlib>
 #include <span>
+
+#include "settings/TextRoutines.h"
 
 namespace settings {
 
@@ -49,13 +48,6 @@ session::DesKey VolumeKeyFor(std::uint32_t serial) {
         key[i] = static_cast<std::uint8_t>(serial >> (8 * (i % 4)));
     }
     return key;
-}
-
-// Like atoi on a 32-bit system: leading white space, an optional sign and decimal digits;
-// no digits give 0, and numbers beyond the range stop at its ends.
-std::int32_t ToInteger(const std::string& text) {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    return static_cast<std::int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace

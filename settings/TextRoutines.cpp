@@ -1,6 +1,8 @@
 #include "settings/TextRoutines.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace settings {
 
@@ -62,6 +64,11 @@ std::optional<std::string> ParseLine(std::string_view line, std::size_t n) {
         return std::nullopt;
     }
     return word;
+}
+
+std::int32_t ToInteger(const std::string& text) {
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<std::int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace settings

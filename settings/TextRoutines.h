@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,10 @@ std::optional<std::string> GetWord(std::string_view text, std::size_t n);
 // when the line is split at "=". None when the line begins with "=", when the field is
 // missing or blank, or when it holds more than one word.
 std::optional<std::string> ParseLine(std::string_view line, std::size_t n);
+
+// A number as the settings and the port text are read: leading white space, an optional sign
+// and decimal digits, like atoi on a 32-bit system. No digits give 0; numbers beyond the range
+// stop at its ends.
+std::int32_t ToInteger(const std::string& text);
 
 }  // namespace settings
