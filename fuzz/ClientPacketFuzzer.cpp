@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      session::DesKey{1, 2, 3, 4, 5, 6, 7, 8});
     const auto packet = codec.ReadClientPacket(std::span(data, size));
     if (packet && packet->loginField) {
-        session::LoginEchoMatches(session::LoginFieldText(*packet->loginField), *packet->loginField);
+        session::LoginEchoMatches(session::LoginFieldText(*packet->loginField),
+                                  *packet->loginField);
     }
     std::array<std::uint8_t, session::kKeyReplySize> reply{};
     std::copy_n(data, std::min(size, reply.size()), reply.begin());

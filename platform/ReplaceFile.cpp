@@ -81,8 +81,8 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, unsigned newFi
     if (fd < 0) {
         return false;
     }
-    bool written = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) &&
-                   WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool written = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, bytes) &&
+                   ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());

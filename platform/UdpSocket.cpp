@@ -93,9 +93,8 @@ long UdpSocket::Receive(std::span<std::uint8_t, kMaxDatagram> buffer, Endpoint& 
     socklen_t length = sizeof address;
     // MSG_TRUNC makes the call report the datagram's real length, so an oversized one
     // is recognised instead of being silently cut.
-    const ssize_t received =
-        ::recvfrom(fd_, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
-                   reinterpret_cast<sockaddr*>(&address), &length);
+    const ssize_t received = ::recvfrom(fd_, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
+                                        reinterpret_cast<sockaddr*>(&address), &length);
     if (received < 0 || static_cast<std::size_t>(received) > buffer.size()) {
         return -1;
     }

@@ -36,8 +36,7 @@ DES_cblock* Block(std::span<std::uint8_t> data, std::size_t index) {
 
 }  // namespace
 
-int DesEcbCrypt(std::span<std::uint8_t> data, int blockCount, const DesKey& key,
-                CipherMode mode) {
+int DesEcbCrypt(std::span<std::uint8_t> data, int blockCount, const DesKey& key, CipherMode mode) {
     const std::size_t blocks = WholeBlocks(data, blockCount);
     if (blocks == 0) {
         return 0;

@@ -21,8 +21,8 @@ public:
     }
 
     template <typename T>
-        requires std::is_integral_v<T>
-    std::optional<T> Le(std::size_t offset) const {
+    requires std::is_integral_v<T> std::optional<T> Le(std::size_t offset)
+    const {
         if (!Holds(offset, sizeof(T))) {
             return std::nullopt;
         }

@@ -15,7 +15,7 @@ public:
     explicit ByteWriter(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
 
     template <typename T>
-        requires std::is_integral_v<T>
+    requires std::is_integral_v<T>
     bool PutLe(std::size_t offset, T value) {
         if (!Holds(offset, sizeof(T))) {
             return false;

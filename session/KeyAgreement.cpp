@@ -32,16 +32,16 @@ void KeyAgreement::BignumFree::operator()(bignum_st* number) const {
 KeyAgreement::KeyAgreement() : privateExponent_(BN_secure_new()) {
     Ctx ctx(BN_CTX_secure_new());
     if (!privateExponent_ || !ctx ||
-        BN_priv_rand_ex(privateExponent_.get(), kPrivateBits, BN_RAND_TOP_ONE,
-                        BN_RAND_BOTTOM_ANY, 0, ctx.get()) != 1) {
+        BN_priv_rand_ex(privateExponent_.get(), kPrivateBits, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY,
+                        0, ctx.get()) != 1) {
         platform::ExitOnFatalError("cannot generate the key pair");
     }
     DerivePublicKey();
 }
 
 KeyAgreement::KeyAgreement(std::span<const std::uint8_t> privateExponent)
-    : privateExponent_(BN_bin2bn(privateExponent.data(), static_cast<int>(privateExponent.size()),
-                                 nullptr)) {
+    : privateExponent_(
+          BN_bin2bn(privateExponent.data(), static_cast<int>(privateExponent.size()), nullptr)) {
     if (!privateExponent_) {
         platform::ExitOnFatalError("cannot load the private exponent");
     }
@@ -58,7 +58,8 @@ void KeyAgreement::DerivePublicKey() {
     Bignum generator(BN_new());
     Bignum result(BN_new());
     Ctx ctx(BN_CTX_new());
-    if (!modulus || !generator || !result || !ctx || BN_set_word(generator.get(), kGenerator) != 1 ||
+    if (!modulus || !generator || !result || !ctx ||
+        BN_set_word(generator.get(), kGenerator) != 1 ||
         BN_mod_exp(result.get(), generator.get(), privateExponent_.get(), modulus.get(),
                    ctx.get()) != 1 ||
         BN_bn2binpad(result.get(), publicKey_.data(), publicKey_.size()) < 0) {
@@ -74,8 +75,8 @@ std::vector<std::uint8_t> KeyAgreement::ComputeSecret(const KeyField& peer) cons
     // A peer key above the modulus is reduced first: the result is plain modular arithmetic.
     if (!modulus || !peerKey || !shared || !ctx ||
         BN_nnmod(peerKey.get(), peerKey.get(), modulus.get(), ctx.get()) != 1 ||
-        BN_mod_exp(shared.get(), peerKey.get(), privateExponent_.get(), modulus.get(),
-                   ctx.get()) != 1) {
+        BN_mod_exp(shared.get(), peerKey.get(), privateExponent_.get(), modulus.get(), ctx.get()) !=
+            1) {
         return {};
     }
     std::vector<std::uint8_t> secret(static_cast<std::size_t>(BN_num_bytes(shared.get())));
@@ -84,7 +85,9 @@ std::vector<std::uint8_t> KeyAgreement::ComputeSecret(const KeyField& peer) cons
 }
 
 DesKey FoldSessionKey(std::span<const std::uint8_t> secret) {
-    const auto at = [&](std::size_t i) -> std::uint8_t { return i < secret.size() ? secret[i] : 0; };
+    const auto at = [&](std::size_t i) -> std::uint8_t {
+        return i < secret.size() ? secret[i] : 0;
+    };
     DesKey key{};
     for (std::size_t i = 0; i < key.size(); ++i) {
         key[i] = static_cast<std::uint8_t>(at(i) + at(i + key.size()));

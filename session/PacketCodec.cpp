@@ -75,8 +75,7 @@ std::vector<std::uint8_t> PacketCodec::KeyRequest(const KeyAgreement::KeyField& 
     return packet;
 }
 
-std::vector<std::uint8_t> PacketCodec::AccessRequest(std::string_view login,
-                                                     std::int32_t direction,
+std::vector<std::uint8_t> PacketCodec::AccessRequest(std::string_view login, std::int32_t direction,
                                                      AccessRequestForm form) const {
     const bool withDirection = form == AccessRequestForm::WithDirection;
     auto packet = NewPacket(PacketType::AccessRequest,
@@ -167,7 +166,8 @@ std::optional<ClientPacket> PacketCodec::ReadClientPacket(
     packet.length = datagram.size();
     ByteReader reader(datagram);
     // The protected part of a client packet, decrypted as one piece.
-    const auto decrypted = [&](std::size_t bytes, bool triple) -> std::optional<std::vector<std::uint8_t>> {
+    const auto decrypted = [&](std::size_t bytes,
+                               bool triple) -> std::optional<std::vector<std::uint8_t>> {
         const auto field = reader.Bytes(kBodyOffset, bytes);
         if (!field) {
             return std::nullopt;

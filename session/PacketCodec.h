@@ -83,7 +83,8 @@ public:
     std::vector<std::uint8_t> StatsReply(std::span<const std::uint8_t> payload) const;
 
     // Reading server packets on the client. The KeyReply image is always kKeyReplySize bytes.
-    KeyAgreement::KeyField KeyReplyServerKey(std::span<const std::uint8_t, kKeyReplySize> reply) const;
+    KeyAgreement::KeyField KeyReplyServerKey(
+        std::span<const std::uint8_t, kKeyReplySize> reply) const;
     LoginField KeyReplyEcho(std::span<const std::uint8_t, kKeyReplySize> reply) const;
     // The payload after the header, its whole blocks decrypted and its tail as received;
     // empty for a datagram of kStatsHeaderSize bytes or fewer.

@@ -159,7 +159,8 @@ StepResult SessionClient::StepWaitStats() {
         if (receiveBuffer_[0] == static_cast<std::uint8_t>(PacketType::StatsReply) &&
             static_cast<std::size_t>(received) >= kStatsHeaderSize) {
             missedReplies_ = 0;
-            const auto datagram = std::span(receiveBuffer_).first(static_cast<std::size_t>(received));
+            const auto datagram =
+                std::span(receiveBuffer_).first(static_cast<std::size_t>(received));
             const std::vector<std::uint8_t> payload = Codec().StatsPayload(datagram);
             if (!payload.empty()) {
                 DecodeStatistics(payload);

@@ -16,7 +16,13 @@
 
 namespace session {
 
-enum class SessionState { Idle = 0, WaitKeyReply = 1, KeepAliveDue = 2, WaitStats = 3, WaitInterval = 4 };
+enum class SessionState {
+    Idle = 0,
+    WaitKeyReply = 1,
+    KeepAliveDue = 2,
+    WaitStats = 3,
+    WaitInterval = 4
+};
 
 enum class StepResult { StepOk = 0, StepNoAnswer = 1, StepBadLogin = 2, StepDropped = 3 };
 

@@ -51,8 +51,7 @@ public:
                                             const session::DesKey& volumeKey,
                                             ScrambleBuffer& buffer);
     // The password decoded from the named entry, up to its first zero byte.
-    std::optional<std::string> GetScrambled(std::string_view name,
-                                            const session::DesKey& volumeKey,
+    std::optional<std::string> GetScrambled(std::string_view name, const session::DesKey& volumeKey,
                                             ScrambleBuffer& buffer) const;
 
 private:

@@ -9,6 +9,12 @@
 #include "settings/SettingsValues.h"
 #include "ui/TemplateDialog.h"
 
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QScrollBar;
+class QShowEvent;
+
 namespace ui {
 
 // The setup dialog and the settings it edits. Constructing it performs the start-up load of
@@ -41,6 +47,37 @@ public:
     void ApplySettings(const std::string& loginText, const std::string& passwordText);
 
     settings::SettingsValues values;
+
+    // OK pulls the values before the dialog closes.
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The data exchange: all bound values at once, with the length limits on the edits.
+    void PushValues();
+    void PullValues();
+
+    // The show rules, one each, since the legacy edition has only the first.
+    void ApplyLockRule();
+    void ApplyAutoConnectRule();
+    void ApplyUnsavedPasswordRule();
+
+    void OnPortSpin(int action);
+    void OnPortTextChanged();
+    void OnAutoConnectClicked();
+    void OnSavePasswordClicked();
+
+    QLineEdit* serverIpEdit_;
+    QCheckBox* savePasswordBox_;
+    QCheckBox* autoConnectBox_;
+    QLineEdit* portEdit_;
+    QScrollBar* portSpin_;
+    QCheckBox* keepConnBox_;
+    QComboBox* directionList_;
+    // Set while a push fills the controls: the notifications that causes are not the user's.
+    bool exchanging_ = false;
 };
 
 }  // namespace ui

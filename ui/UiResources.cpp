@@ -15,12 +15,20 @@ void EnsureRegistered() {
     static_cast<void>(registered);
 }
 
+QString TemplatePath(settings::Edition edition, const char* kind, int id) {
+    EnsureRegistered();
+    const QString folder = edition == settings::Edition::Legacy ? "legacy" : "current";
+    return QString(":/%1/%2-%3.json").arg(folder, kind).arg(id);
+}
+
 }  // namespace
 
 QString UiResources::DialogPath(settings::Edition edition, int id) {
-    EnsureRegistered();
-    const QString folder = edition == settings::Edition::Legacy ? "legacy" : "current";
-    return QString(":/%1/dialog-%2.json").arg(folder).arg(id);
+    return TemplatePath(edition, "dialog", id);
+}
+
+QString UiResources::MenuPath(settings::Edition edition, int id) {
+    return TemplatePath(edition, "menu", id);
 }
 
 QIcon UiResources::Icon(int id) {

@@ -12,6 +12,7 @@ namespace ui {
 class UiResources {
 public:
     static QString DialogPath(settings::Edition edition, int id);
+    static QString MenuPath(settings::Edition edition, int id);
     static QIcon Icon(int id);
 };
 

@@ -33,7 +33,7 @@ constexpr int kWorldDirection = 20;
 // moves only to pass the protocol's waits; the server answers in real time, so the client is
 // stepped with short pauses until the expected state arrives.
 class AccessServerTest : public ::testing::Test {
-  protected:
+protected:
     void StartServer(const std::vector<std::string>& options) {
         std::vector<std::string> arguments{"--account", std::string(kLogin) + ":" + kPassword,
                                            "--listen", "127.0.0.1:0"};

@@ -14,7 +14,7 @@ namespace e2e {
 // The access-server program as a child process, its standard output read line by line.
 // Every wait is bounded by kDeadline, so a broken server fails a test instead of hanging it.
 class ServerProcess {
-  public:
+public:
     static constexpr std::chrono::seconds kDeadline{5};
 
     struct Finished {
@@ -44,7 +44,7 @@ class ServerProcess {
 
     static bool HasWords(const std::string& line, const std::vector<std::string>& words);
 
-  private:
+private:
     // Reads what the server has written by the deadline; false at its end of output or the
     // deadline.
     bool ReadMore(std::chrono::steady_clock::time_point deadline);

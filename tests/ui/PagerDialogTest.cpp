@@ -14,9 +14,9 @@
 #include <string>
 
 #include "history/PagerHistory.h"
+#include "support/ScratchDirectory.h"
 #include "ui/Cp1251.h"
 #include "ui/PagerDialog.h"
-#include "support/ScratchDirectory.h"
 
 using settings::Edition;
 using testing_support::ScratchDirectory;

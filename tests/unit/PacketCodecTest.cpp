@@ -141,7 +141,7 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
 }
 
 class ExchangeTest : public testing::TestWithParam<ExchangeCase> {
-  protected:
+protected:
     // The client's codec before the key exchange and the one both sides use after it.
     PacketCodec LoginCodec() const { return PacketCodec(GetParam().passwordKey); }
     PacketCodec SessionCodec() const {

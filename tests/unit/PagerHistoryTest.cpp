@@ -12,8 +12,8 @@
 #include <set>
 #include <string>
 
-#include "support/TestData.h"
 #include "support/ScratchDirectory.h"
+#include "support/TestData.h"
 
 namespace {
 

@@ -92,7 +92,8 @@ private:
 
 class SessionClientTest : public ::testing::Test {
 protected:
-    explicit SessionClientTest(session::AccessRequestForm form = session::AccessRequestForm::WithDirection)
+    explicit SessionClientTest(
+        session::AccessRequestForm form = session::AccessRequestForm::WithDirection)
         : client_([this] { return now_; }, form,
                   session::KeyAgreement(FromHex(Exchange()["x"].get<std::string>()))) {
         client_.login = Exchange()["login"];
@@ -118,16 +119,16 @@ protected:
     }
 
     session::PacketCodec ServerCodec() const {
-        return session::PacketCodec(session::MakePasswordKey(Exchange()["password"].get<std::string>()),
-                                    session::DesKey{});
+        return session::PacketCodec(
+            session::MakePasswordKey(Exchange()["password"].get<std::string>()), session::DesKey{});
     }
 
     session::PacketCodec SessionCodec() const {
         session::DesKey sessionKey{};
         const Bytes key = Hex("session_key");
         std::copy(key.begin(), key.end(), sessionKey.begin());
-        return session::PacketCodec(session::MakePasswordKey(Exchange()["password"].get<std::string>()),
-                                    sessionKey);
+        return session::PacketCodec(
+            session::MakePasswordKey(Exchange()["password"].get<std::string>()), sessionKey);
     }
 
     // Logs in and consumes the KeyRequest and the AccessRequest.

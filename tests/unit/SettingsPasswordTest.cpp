@@ -8,8 +8,8 @@
 
 #include "settings/HexRoutines.h"
 #include "settings/SettingsValues.h"
-#include "support/TestData.h"
 #include "support/ScratchDirectory.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -141,11 +141,9 @@ TEST(SettingsTwoVolumesTest, SamePasswordGivesTwoValues) {
     second.store.SetScrambled("Pass", "secret", second.volumeKey, second.scrambleBuffer);
 
     EXPECT_NE(first.store.Get("Pass"), second.store.Get("Pass"));
-    EXPECT_EQ(second.store.GetScrambled("Pass", second.volumeKey, second.scrambleBuffer),
-              "secret");
+    EXPECT_EQ(second.store.GetScrambled("Pass", second.volumeKey, second.scrambleBuffer), "secret");
     second.store.Set("Pass", *first.store.Get("Pass"));
-    EXPECT_NE(second.store.GetScrambled("Pass", second.volumeKey, second.scrambleBuffer),
-              "secret");
+    EXPECT_NE(second.store.GetScrambled("Pass", second.volumeKey, second.scrambleBuffer), "secret");
 }
 
 }  // namespace

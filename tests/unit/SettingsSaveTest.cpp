@@ -51,9 +51,8 @@ enum ChildExit { kSaved = 0, kNotSaved = 1, kSetUpFailed = 2 };
             ::_exit(kSetUpFailed);
         }
     }
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
-         ::setuid(kUnprivilegedId) != 0)) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
+                             ::setuid(kUnprivilegedId) != 0)) {
         ::_exit(kSetUpFailed);
     }
     ::_exit(store.Save() == 0 ? kSaved : kNotSaved);
@@ -116,13 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
     Conditions, SettingsSaveTest,
     testing::Values(
         SaveCase{.name = "NewFileIsReadableByItsOwnerOnly", .saved = true, .modeAfter = 0600},
-        SaveCase{.name = "ExistingFileKeepsItsMode", .fileMode = 0640, .saved = true,
-                 .modeAfter = 0640},
+        SaveCase{
+            .name = "ExistingFileKeepsItsMode", .fileMode = 0640, .saved = true, .modeAfter = 0640},
         SaveCase{.name = "ReadOnlyFile", .fileMode = 0444, .modeAfter = 0444},
-        SaveCase{.name = "ReadOnlyDirectory", .directoryMode = 0500, .fileMode = 0644,
+        SaveCase{.name = "ReadOnlyDirectory",
+                 .directoryMode = 0500,
+                 .fileMode = 0644,
                  .modeAfter = 0644},
-        SaveCase{.name = "WriteFailsPartWay", .fileMode = 0644, .fileSizeLimit = 16,
-                 .modeAfter = 0644}),
+        SaveCase{
+            .name = "WriteFailsPartWay", .fileMode = 0644, .fileSizeLimit = 16, .modeAfter = 0644}),
     [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Vectors, StatsVectorTest, testing::ValuesIn(LoadStatsCa
 
 // Builds payload items with any length byte, so items can lie about their size.
 class Payload {
-  public:
+public:
     Payload& Byte(std::uint8_t value) {
         bytes_.push_back(value);
         return *this;
@@ -189,7 +189,7 @@ class Payload {
     }
     Bytes Build() const { return bytes_; }
 
-  private:
+private:
     Payload& Le(std::uint64_t value, std::size_t size) {
         for (std::size_t i = 0; i < size; ++i) {
             Byte(static_cast<std::uint8_t>(value >> (8 * i)));

@@ -61,7 +61,8 @@ TEST_F(Loopback, DatagramsUpToTheLimitArriveWholeAndLongerOnesFail) {
     EXPECT_EQ(SendAndReceive(32), 32);
     EXPECT_EQ(SendAndReceive(UdpSocket::kMaxDatagram), static_cast<long>(UdpSocket::kMaxDatagram));
     EXPECT_EQ(SendAndReceive(UdpSocket::kMaxDatagram + 1), -1);
-    EXPECT_EQ(receiver_.Poll(0), UdpSocket::Readiness::Idle) << "the oversized datagram is consumed";
+    EXPECT_EQ(receiver_.Poll(0), UdpSocket::Readiness::Idle)
+        << "the oversized datagram is consumed";
 }
 
 TEST_F(Loopback, SendToTheBroadcastAddressFails) {

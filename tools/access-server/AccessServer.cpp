@@ -100,23 +100,28 @@ UdpSocket::Endpoint AccessServer::LocalEndpoint() const {
 }
 
 void AccessServer::Run(const volatile std::sig_atomic_t& stopRequested) {
-    std::array<std::uint8_t, UdpSocket::kMaxDatagram> buffer{};
     while (stopRequested == 0) {
-        const auto readiness = socket_.Poll(kPollMs);
-        if (readiness == UdpSocket::Readiness::Failed) {
-            platform::ExitOnFatalError(std::string("the socket readiness poll failed: ") +
-                                       std::strerror(errno));
-        }
-        if (readiness == UdpSocket::Readiness::Idle) {
-            continue;
-        }
-        UdpSocket::Endpoint sender;
-        const long received = socket_.Receive(buffer, sender);
-        // Oversized datagrams are lost in the receive; there is nothing left to describe.
-        if (received >= 0) {
-            Handle(std::span(buffer).first(static_cast<std::size_t>(received)), sender);
-        }
+        ServeOne(kPollMs);
     }
+}
+
+bool AccessServer::ServeOne(int timeoutMs) {
+    const auto readiness = socket_.Poll(timeoutMs);
+    if (readiness == UdpSocket::Readiness::Failed) {
+        platform::ExitOnFatalError(std::string("the socket readiness poll failed: ") +
+                                   std::strerror(errno));
+    }
+    if (readiness == UdpSocket::Readiness::Idle) {
+        return false;
+    }
+    std::array<std::uint8_t, UdpSocket::kMaxDatagram> buffer{};
+    UdpSocket::Endpoint sender;
+    const long received = socket_.Receive(buffer, sender);
+    // Oversized datagrams are lost in the receive; there is nothing left to describe.
+    if (received >= 0) {
+        Handle(std::span(buffer).first(static_cast<std::size_t>(received)), sender);
+    }
+    return true;
 }
 
 void AccessServer::Handle(std::span<const std::uint8_t> datagram,

@@ -22,7 +22,7 @@ namespace access_server {
 // the operator's server does, with switches to misbehave, and writes one line per datagram
 // received or sent to the log. Keys and passwords never reach the log.
 class AccessServer {
-  public:
+public:
     // Readiness waits are bounded so that a stop request is seen promptly.
     static constexpr int kPollMs = 200;
     // How much each class counter grows per reply after the first one of a session.
@@ -36,8 +36,10 @@ class AccessServer {
 
     // Serves until stopRequested turns non-zero.
     void Run(const volatile std::sig_atomic_t& stopRequested);
+    // Handles the next datagram if one arrives within timeoutMs; false when none came.
+    bool ServeOne(int timeoutMs);
 
-  private:
+private:
     // One client's login, keyed by the endpoint it sends from.
     struct Session {
         session::DesKey sessionKey{};

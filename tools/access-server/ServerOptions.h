@@ -12,7 +12,7 @@ namespace access_server {
 // The emulator's command line. Parsing never exits: it says what to do and, for a bad command
 // line, why.
 class ServerOptions {
-  public:
+public:
     enum class Outcome { Run, Help, Invalid };
 
     struct TrafficClass {
@@ -44,7 +44,7 @@ class ServerOptions {
     int dropPercent = 0;
     bool wrongEcho = false;
 
-  private:
+private:
     // Takes one option that carries a value; returns the error, if any.
     std::optional<std::string> ApplyValue(const std::string& option, const std::string& value);
 };

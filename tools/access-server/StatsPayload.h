@@ -15,7 +15,7 @@ namespace access_server {
 // The clear item chain of a statistics reply, built one item at a time: a type byte, a
 // length byte and a fixed-size body.
 class StatsPayload {
-  public:
+public:
     using Item = session::StatisticsItem;
     static constexpr std::size_t kEndItemSize = 1;
     static constexpr std::size_t kMaxSize = session::kMaxDatagramSize - session::kStatsHeaderSize;
@@ -35,7 +35,7 @@ class StatsPayload {
     // The items so far followed by the end item.
     std::vector<std::uint8_t> Finish() const;
 
-  private:
+private:
     // Appends an item of the given type with a zeroed body; returns the item's offset.
     std::size_t AppendItem(std::uint8_t type, std::size_t itemSize);
     void PutText(std::size_t offset, std::string_view text, std::size_t fieldSize);

@@ -1,0 +1,387 @@
+#include "ui/MainDialog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+
+#include "settings/TextRoutines.h"
+#include "ui/Cp1251.h"
+#include "ui/MenuTemplate.h"
+#include "ui/StatusFormat.h"
+#include "ui/UiResources.h"
+
+namespace ui {
+
+namespace {
+
+constexpr char kErrorCaption[] = "Error";
+constexpr char kInitialFigure[] = "0.0";
+constexpr QColor kLampConnected(0, 255, 0);
+constexpr QColor kLampNotConnected(255, 0, 0);
+
+int DirectionForIndex(std::int32_t index) {
+    switch (index) {
+        case 0:
+            return MainDialog::kDirectionLocal;
+        case 1:
+            return MainDialog::kDirectionCity;
+        case 2:
+            return MainDialog::kDirectionWorld;
+        default:
+            return MainDialog::kDirectionUnchosen;
+    }
+}
+
+}  // namespace
+
+MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
+    : TemplateDialog(DialogTemplate::Load(edition.edition, kTemplateId)),
+      session(clock, edition.accessRequestForm),
+      setup(edition.edition),
+      edition_(edition),
+      clock_(std::move(clock)),
+      loginEdit_(ControlAs<QLineEdit>(kLoginId)),
+      passwordEdit_(ControlAs<QLineEdit>(kPasswordId)),
+      localButton_(ControlAs<QPushButton>(kLocalButtonId)),
+      cityButton_(ControlAs<QPushButton>(kCityButtonId)),
+      worldButton_(ControlAs<QPushButton>(kWorldButtonId)),
+      stateLamp_(ControlAs<QLabel>(kStateLampId)),
+      balanceLabel_(ControlAs<QLabel>(kBalanceId)),
+      quotaLabel_(ControlAs<QLabel>(kQuotaId)),
+      trafficList_(ControlAs<QTreeWidget>(kTrafficListId)),
+      tickTimer_(new QTimer(this)),
+      retryStamp_(clock_()) {
+    loginEdit_->setMaxLength(kLoginLimit);
+    passwordEdit_->setMaxLength(kPasswordLimit);
+    PushTexts();
+    setWindowIcon(UiResources::Icon(kWindowIcon));
+
+    pager_ = std::make_unique<PagerDialog>(edition_.edition);
+
+    notConnectedMenu_.reset(
+        MenuTemplate::Load(edition_.edition, kNotConnectedMenuId).Build(nullptr));
+    connectedMenu_.reset(MenuTemplate::Load(edition_.edition, kConnectedMenuId).Build(nullptr));
+    // Both menus live as long as the window, so one that is open when the face changes stays
+    // usable and its command is handled as usual.
+    for (QMenu* menu : {notConnectedMenu_.get(), connectedMenu_.get()}) {
+        connect(menu, &QMenu::triggered, this,
+                [this](QAction* action) { OnMenuCommand(action->data().toInt()); });
+    }
+    currentMenu_ = notConnectedMenu_.get();
+
+    trayIcon_ = new QSystemTrayIcon(UiResources::Icon(kNotConnectedIcon), this);
+    trayIcon_->setToolTip(edition_.trayTip);
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, &MainDialog::OnTrayActivated);
+    trayIcon_->show();
+
+    loginText_ = setup.values.store.Get(settings::SettingsValues::kLoginKey).value_or("");
+    passwordText_ = setup.values.store
+                        .GetScrambled(settings::SettingsValues::kPassKey, setup.values.volumeKey,
+                                      setup.values.scrambleBuffer)
+                        .value_or("");
+    balanceText_ = kInitialFigure;
+    quotaText_ = kInitialFigure;
+
+    trafficList_->setHeaderLabels({edition_.trafficColumn, edition_.totalColumn});
+    trafficList_->setColumnWidth(0, kTrafficColumnWidth);
+    trafficList_->setColumnWidth(1, kTotalColumnWidth);
+    PushTexts();
+
+    connect(localButton_, &QPushButton::clicked, this,
+            [this] { ConnectDirection(kDirectionLocal); });
+    connect(cityButton_, &QPushButton::clicked, this, [this] { ConnectDirection(kDirectionCity); });
+    connect(worldButton_, &QPushButton::clicked, this,
+            [this] { ConnectDirection(kDirectionWorld); });
+    connect(ControlAs<QPushButton>(kDisconnectButtonId), &QPushButton::clicked, this,
+            &MainDialog::OnDisconnectButton);
+    connect(ControlAs<QPushButton>(kSettingsButtonId), &QPushButton::clicked, this,
+            &MainDialog::OnSettingsButton);
+    connect(ControlAs<QPushButton>(kPagerButtonId), &QPushButton::clicked, this,
+            &MainDialog::OnPagerButton);
+
+    ConnectAtStart();
+
+    connect(tickTimer_, &QTimer::timeout, this, &MainDialog::OnTick);
+    tickTimer_->start(kTickMilliseconds);
+
+    // The window takes the focus itself unless the login box is to have it, so that showing
+    // it does not hand the focus to the first control.
+    if (edition_.focusLoginAtStart) {
+        loginEdit_->setFocus();
+    } else {
+        setFocus();
+    }
+}
+
+MainDialog::~MainDialog() = default;
+
+void MainDialog::ConnectAtStart() {
+    if (setup.values.autoConnectOn == 0) {
+        return;
+    }
+    CopyLoginDataToSession();
+    session.direction = DirectionForIndex(setup.values.autoConnectIndex);
+    session.Connect();
+    if (session.direction != kDirectionUnchosen) {
+        SetDirectionButtonsFor(session.direction);
+    }
+}
+
+void MainDialog::PushTexts() {
+    loginEdit_->setText(Cp1251::ToQString(loginText_));
+    passwordEdit_->setText(Cp1251::ToQString(passwordText_));
+    balanceLabel_->setText(Cp1251::ToQString(balanceText_));
+    quotaLabel_->setText(Cp1251::ToQString(quotaText_));
+}
+
+void MainDialog::PullTexts() {
+    loginText_ = Cp1251::FromQString(loginEdit_->text());
+    passwordText_ = Cp1251::FromQString(passwordEdit_->text());
+    balanceText_ = Cp1251::FromQString(balanceLabel_->text());
+    quotaText_ = Cp1251::FromQString(quotaLabel_->text());
+}
+
+void MainDialog::CopyLoginDataToSession() {
+    session.login = loginText_.substr(0, kLoginLimit);
+    session.password = passwordText_.substr(0, kPasswordLimit);
+    session.serverAddress = setup.values.serverIp.substr(0, SetupDialog::kServerIpLimit);
+    session.port = settings::ToInteger(setup.values.portText);
+}
+
+void MainDialog::PrepareSession() {
+    using Keys = settings::SettingsValues;
+    PullTexts();
+    settings::SettingsValues& values = setup.values;
+    values.store.SetScrambled(Keys::kPassKey, values.savePasswordOn != 0 ? passwordText_ : "",
+                              values.volumeKey, values.scrambleBuffer);
+    values.store.Set(Keys::kLoginKey, loginText_);
+    values.store.Set(Keys::kIpKey, values.serverIp);
+    values.store.Set(Keys::kPortKey, values.portText);
+    values.store.Save();
+    CopyLoginDataToSession();
+}
+
+void MainDialog::SetDirectionButtons(bool local, bool city, bool world) {
+    localButton_->setEnabled(local);
+    cityButton_->setEnabled(city);
+    worldButton_->setEnabled(world);
+}
+
+void MainDialog::SetDirectionButtonsFor(int code) {
+    SetDirectionButtons(code != kDirectionLocal, code != kDirectionCity, code != kDirectionWorld);
+}
+
+void MainDialog::ConnectDirection(int code) {
+    if (session.accessGranted != 0) {
+        if (session.direction == code) {
+            return;
+        }
+        session.Disconnect();
+    }
+    PrepareSession();
+    session.direction = code;
+    session.Connect();
+    SetDirectionButtonsFor(code);
+}
+
+void MainDialog::OnDisconnectButton() {
+    if (session.accessGranted == 0) {
+        return;
+    }
+    retryStamp_ = clock_();
+    session.Disconnect();
+    SetDirectionButtons(true, true, true);
+}
+
+void MainDialog::OnSettingsButton() {
+    if (setup.DoModal(this) != QDialog::Accepted) {
+        return;
+    }
+    PullTexts();
+    setup.ApplySettings(loginText_, passwordText_);
+}
+
+void MainDialog::OnPagerButton() {
+    pager_->DoModal();
+}
+
+void MainDialog::OnMenuCommand(int command) {
+    switch (command) {
+        case kExitCommand:
+        case kConnectedExitCommand:
+            close();
+            break;
+        case kRestoreCommand:
+        case kConnectedRestoreCommand:
+            RestoreWindow();
+            break;
+        case kConnectCommand:
+            ConnectFromMenu();
+            break;
+        case kDisconnectCommand:
+            DisconnectFromMenu();
+            break;
+        default:
+            break;
+    }
+}
+
+void MainDialog::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Context) {
+        currentMenu_->popup(QCursor::pos());
+    } else if (reason == QSystemTrayIcon::DoubleClick) {
+        RestoreWindow();
+    }
+}
+
+void MainDialog::ConnectFromMenu() {
+    PrepareSession();
+    session.Connect();
+    SetDirectionButtonsFor(session.direction);
+}
+
+void MainDialog::DisconnectFromMenu() {
+    retryStamp_ = clock_();
+    session.Disconnect();
+    SetDirectionButtons(true, true, true);
+}
+
+void MainDialog::RestoreWindow() {
+    show();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+bool MainDialog::MayHide() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void MainDialog::ShowErrorBox(const QString& text) {
+    // The tick must not wait for the user: the box opens without blocking, and the buttons
+    // come back when it is closed.
+    auto* box = new QMessageBox(QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this] { SetDirectionButtons(true, true, true); });
+    box->open();
+}
+
+void MainDialog::OnTick() {
+    const session::StepResult result = session.Step();
+    if (result == session::StepResult::StepNoAnswer) {
+        ShowErrorBox(edition_.noAnswerText);
+        return;
+    }
+    if (result == session::StepResult::StepBadLogin) {
+        ShowErrorBox(edition_.badLoginText);
+        return;
+    }
+    if (session.balance != shownBalance_) {
+        shownBalance_ = session.balance;
+        balanceText_ = StatusFormat::FormatBalance(shownBalance_);
+        PushTexts();
+    }
+    if (session.messageArrived != 0) {
+        // Cleared first: the pager's box may stay open over many ticks.
+        session.messageArrived = 0;
+        pager_->ShowMessage(session.messageTime, std::string_view(session.messageText.data(),
+                                                                  session.messageText.size()));
+    }
+    if (session.statsChanged != 0) {
+        RefreshStatistics();
+    }
+    const std::int64_t now = clock_();
+    if (setup.values.keepConnOn != 0 && session.state == session::SessionState::Idle &&
+        now - retryStamp_ > kRetryDelay) {
+        CopyLoginDataToSession();
+        retryStamp_ = now;
+        session.Connect();
+    }
+    if (session.accessGranted != shownConnected_) {
+        SwitchFace();
+    }
+    if (hideOnConnect_ != 0 && session.accessGranted != 0 && MayHide()) {
+        showMinimized();
+        hide();
+        hideOnConnect_ = 0;
+    }
+}
+
+void MainDialog::RefreshStatistics() {
+    session.statsChanged = 0;
+    trafficList_->clear();
+    for (const session::TrafficRecord& record : session.records) {
+        if (record.bytes == 0) {
+            continue;
+        }
+        trafficList_->addTopLevelItem(
+            new QTreeWidgetItem({Cp1251::ToQString(StatusFormat::TrafficLabel(record)),
+                                 Cp1251::ToQString(StatusFormat::FormatMegabytes(record.bytes))}));
+    }
+    quotaText_ = StatusFormat::FormatMegabytes(session.quota) + " (M)";
+    PushTexts();
+}
+
+void MainDialog::SwitchFace() {
+    shownConnected_ = session.accessGranted;
+    const bool connected = shownConnected_ != 0;
+    currentMenu_ = connected ? connectedMenu_.get() : notConnectedMenu_.get();
+    loginEdit_->setReadOnly(connected);
+    passwordEdit_->setReadOnly(connected);
+    setup.values.sessionLocked = connected ? 1 : 0;
+    if (!connected) {
+        SetDirectionButtons(true, true, true);
+    }
+    trayIcon_->setIcon(UiResources::Icon(connected ? kConnectedIcon : kNotConnectedIcon));
+    update();
+}
+
+void MainDialog::ClosePath() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    tickTimer_->stop();
+    session.Disconnect();
+    trayIcon_->hide();
+    emit closed();
+}
+
+void MainDialog::closeEvent(QCloseEvent* event) {
+    ClosePath();
+    event->accept();
+}
+
+void MainDialog::changeEvent(QEvent* event) {
+    TemplateDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && MayHide()) {
+        // Hidden once the state change is through; the tray brings the window back.
+        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+    }
+}
+
+void MainDialog::keyPressEvent(QKeyEvent* event) {
+    // Neither Enter nor Escape may end the program behind the user's back.
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            TemplateDialog::keyPressEvent(event);
+    }
+}
+
+void MainDialog::paintEvent(QPaintEvent* event) {
+    TemplateDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(Qt::black);
+    painter.setBrush(shownConnected_ != 0 ? kLampConnected : kLampNotConnected);
+    painter.drawRect(stateLamp_->geometry());
+}
+
+}  // namespace ui

@@ -1,0 +1,43 @@
+#include "ui/Program.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/Clock.h"
+#include "platform/UdpSocket.h"
+#include "ui/MainDialog.h"
+#include "ui/StopSignals.h"
+
+namespace ui {
+
+namespace {
+
+constexpr char kSocketsFailedText[] = "Windows sockets initialization failed.";
+
+}  // namespace
+
+int Program::Run(int argc, char** argv, const EditionDescription& edition) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationVersion(edition.version);
+    // The window hides to the tray and message boxes come and go; only the close path ends
+    // the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Without a usable IPv4 datagram socket nothing can work; say so before any window opens.
+    if (!platform::UdpSocket::Open()) {
+        QMessageBox::information(nullptr, QString(), kSocketsFailedText);
+        return 1;
+    }
+
+    MainDialog window(edition, platform::SystemClock());
+    StopSignals stopSignals;
+    QObject::connect(&window, &MainDialog::closed, &application, &QApplication::quit);
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &window, &QWidget::close);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
+                     [&window] { window.close(); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &window, &MainDialog::ClosePath);
+    window.show();
+    return QApplication::exec();
+}
+
+}  // namespace ui

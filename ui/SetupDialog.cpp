@@ -1,0 +1,192 @@
+#include "ui/SetupDialog.h"
+
+#include <QAbstractSlider>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QShowEvent>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "platform/VolumeSerial.h"
+#include "settings/TextRoutines.h"
+#include "ui/Cp1251.h"
+
+namespace ui {
+
+namespace {
+
+using settings::SettingsValues;
+
+constexpr std::int64_t kLowestPort = 0;
+constexpr std::int64_t kHighestPort = 65535;
+
+// The spin's slider never moves: it rests in the middle of a range just wide enough for the
+// scroll bar to take clicks (it ignores them when its range is empty), so both arrows stay
+// live and only the action counts.
+constexpr int kSpinRest = 0;
+constexpr int kSpinReach = 1;
+
+constexpr const char* Flag(std::int32_t on) {
+    return on == 1 ? "1" : "0";
+}
+
+int Tick(const QCheckBox* box) {
+    return box->isChecked() ? 1 : 0;
+}
+
+}  // namespace
+
+SetupDialog::SetupDialog(settings::Edition edition)
+    : TemplateDialog(DialogTemplate::Load(edition, kTemplateId)),
+      serverIpEdit_(ControlAs<QLineEdit>(kServerIpId)),
+      savePasswordBox_(ControlAs<QCheckBox>(kSavePasswordId)),
+      autoConnectBox_(ControlAs<QCheckBox>(kAutoConnectId)),
+      portEdit_(ControlAs<QLineEdit>(kPortId)),
+      portSpin_(ControlAs<QScrollBar>(kPortSpinId)),
+      keepConnBox_(ControlAs<QCheckBox>(kKeepConnId)),
+      directionList_(ControlAs<QComboBox>(kDirectionListId)) {
+    values.StartupLoad(edition, platform::VolumeSerial());
+
+    portSpin_->setRange(kSpinRest - kSpinReach, kSpinRest + kSpinReach);
+    portSpin_->setValue(kSpinRest);
+    connect(portSpin_, &QAbstractSlider::actionTriggered, this, &SetupDialog::OnPortSpin);
+    connect(portEdit_, &QLineEdit::textChanged, this, &SetupDialog::OnPortTextChanged);
+    connect(autoConnectBox_, &QCheckBox::clicked, this, &SetupDialog::OnAutoConnectClicked);
+    connect(savePasswordBox_, &QCheckBox::clicked, this, &SetupDialog::OnSavePasswordClicked);
+}
+
+int SetupDialog::DoModal(QWidget* owner) {
+    // Owned by the main window only while it runs: it opens centred over it, and the
+    // owner's end never deletes it.
+    setParent(owner, windowFlags());
+    // Every opening starts from fresh controls: only the show rules disable anything.
+    autoConnectBox_->setEnabled(true);
+    PushValues();
+    const int result = exec();
+    setParent(nullptr, windowFlags());
+    return result;
+}
+
+void SetupDialog::ApplySettings(const std::string& loginText, const std::string& passwordText) {
+    settings::SettingsStore& store = values.store;
+    store.Set(SettingsValues::kSavePasswordKey, Flag(values.savePasswordOn));
+    if (values.autoConnectOn != 1) {
+        values.autoConnectIndex = SettingsValues::kNoAutoConnectIndex;
+    }
+    store.Set(SettingsValues::kAutoConnectKey, Flag(values.autoConnectOn));
+    store.Set(SettingsValues::kAutoConnectResKey, std::to_string(values.autoConnectIndex));
+    store.SetScrambled(SettingsValues::kPassKey, values.savePasswordOn == 1 ? passwordText : "",
+                       values.volumeKey, values.scrambleBuffer);
+    store.Set(SettingsValues::kKeepConnKey, Flag(values.keepConnOn));
+    store.Set(SettingsValues::kLoginKey, loginText);
+    store.Set(SettingsValues::kIpKey, values.serverIp);
+    store.Set(SettingsValues::kPortKey, values.portText);
+    // A failing save is not reported; the values stay in use.
+    store.Save();
+}
+
+void SetupDialog::accept() {
+    PullValues();
+    TemplateDialog::accept();
+}
+
+void SetupDialog::showEvent(QShowEvent* event) {
+    TemplateDialog::showEvent(event);
+    ApplyLockRule();
+    ApplyAutoConnectRule();
+    ApplyUnsavedPasswordRule();
+}
+
+void SetupDialog::PushValues() {
+    exchanging_ = true;
+    // A longer text, possible only in a hand-made file, is cut to the limit here, and the
+    // next pull takes it back cut.
+    serverIpEdit_->setMaxLength(kServerIpLimit);
+    serverIpEdit_->setText(Cp1251::ToQString(values.serverIp));
+    // An index outside the list selects nothing.
+    directionList_->setCurrentIndex(values.autoConnectIndex);
+    savePasswordBox_->setChecked(values.savePasswordOn != 0);
+    autoConnectBox_->setChecked(values.autoConnectOn != 0);
+    portEdit_->setMaxLength(kPortLimit);
+    portEdit_->setText(Cp1251::ToQString(values.portText));
+    keepConnBox_->setChecked(values.keepConnOn != 0);
+    exchanging_ = false;
+}
+
+void SetupDialog::PullValues() {
+    // The edits hold no more than their limits, so nothing here can be refused.
+    values.serverIp = Cp1251::FromQString(serverIpEdit_->text());
+    values.autoConnectIndex = directionList_->currentIndex();
+    values.savePasswordOn = Tick(savePasswordBox_);
+    values.autoConnectOn = Tick(autoConnectBox_);
+    values.portText = Cp1251::FromQString(portEdit_->text());
+    values.keepConnOn = Tick(keepConnBox_);
+}
+
+void SetupDialog::ApplyLockRule() {
+    const bool locked = values.sessionLocked == 1;
+    serverIpEdit_->setReadOnly(locked);
+    portEdit_->setReadOnly(locked);
+    portSpin_->setEnabled(!locked);
+}
+
+void SetupDialog::ApplyAutoConnectRule() {
+    if (values.autoConnectOn != 0) {
+        directionList_->setEnabled(true);
+        directionList_->setCurrentIndex(values.autoConnectIndex);
+    } else {
+        directionList_->setEnabled(false);
+    }
+}
+
+void SetupDialog::ApplyUnsavedPasswordRule() {
+    if (values.savePasswordOn == 0) {
+        autoConnectBox_->setEnabled(false);
+    }
+}
+
+void SetupDialog::OnPortSpin(int action) {
+    // Wide enough that a step from either end of the converted range cannot overflow.
+    std::int64_t port = settings::ToInteger(values.portText);
+    // The upper arrow of a vertical scroll bar steps towards its minimum; for the port it
+    // is up.
+    if (action == QAbstractSlider::SliderSingleStepSub) {
+        ++port;
+    } else if (action == QAbstractSlider::SliderSingleStepAdd) {
+        --port;
+    }
+    values.portText = std::to_string(std::clamp<std::int64_t>(port, kLowestPort, kHighestPort));
+    PushValues();
+    portSpin_->setSliderPosition(kSpinRest);
+}
+
+void SetupDialog::OnPortTextChanged() {
+    if (!exchanging_) {
+        PullValues();
+    }
+}
+
+void SetupDialog::OnAutoConnectClicked() {
+    directionList_->setEnabled(autoConnectBox_->isChecked());
+}
+
+void SetupDialog::OnSavePasswordClicked() {
+    if (savePasswordBox_->isChecked()) {
+        autoConnectBox_->setEnabled(true);
+        if (autoConnectBox_->isChecked()) {
+            directionList_->setEnabled(true);
+        }
+        return;
+    }
+    autoConnectBox_->setEnabled(false);
+    if (autoConnectBox_->isChecked()) {
+        directionList_->setEnabled(false);
+    }
+    autoConnectBox_->setChecked(false);
+}
+
+}  // namespace ui
