@@ -17,6 +17,7 @@
 #include "builds/CurrentEdition.h"
 #include "platform/VolumeSerial.h"
 #include "settings/SettingsValues.h"
+#include "support/MessageBoxes.h"
 #include "support/ScratchDirectory.h"
 #include "tools/access-server/AccessServer.h"
 #include "ui/MainDialog.h"
@@ -24,6 +25,7 @@
 using session::SessionClient;
 using session::SessionState;
 using testing_support::ScratchDirectory;
+using testing_support::VisibleMessageBoxes;
 using ui::MainDialog;
 
 namespace {
@@ -39,16 +41,6 @@ struct StoredSettings {
     std::string keepConn = "0";
     std::string password = kPassword;
 };
-
-QList<QMessageBox*> OpenBoxes() {
-    QList<QMessageBox*> boxes;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
-            boxes.append(box);
-        }
-    }
-    return boxes;
-}
 
 // A main window in a scratch directory, an access server in the same process and a clock
 // that only moves when told.
@@ -69,7 +61,7 @@ public:
 
     ~Harness() {
         window.reset();
-        for (QMessageBox* box : OpenBoxes()) {
+        for (QMessageBox* box : VisibleMessageBoxes()) {
             delete box;
         }
     }
@@ -314,7 +306,7 @@ private slots:
         harness.window->ConnectDirection(MainDialog::kDirectionCity);
         harness.now += wait;
         harness.Tick();
-        const QList<QMessageBox*> boxes = OpenBoxes();
+        const QList<QMessageBox*> boxes = VisibleMessageBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0]->windowTitle(), QString("Error"));
         QCOMPARE(boxes[0]->text(), text);
@@ -365,7 +357,7 @@ private slots:
         QVERIFY(!window.ControlAs<QLineEdit>(MainDialog::kLoginId)->isReadOnly());
         QCOMPARE(window.setup.values.sessionLocked, 0);
         QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, true}));
-        QCOMPARE(OpenBoxes().size(), 0);
+        QCOMPARE(VisibleMessageBoxes().size(), 0);
     }
 
     void KeepConnRestartsAfterMoreThanThirtySeconds() {
@@ -385,7 +377,7 @@ private slots:
         harness.Tick();
         harness.Tick();
         harness.Tick();
-        const QList<QMessageBox*> boxes = OpenBoxes();
+        const QList<QMessageBox*> boxes = VisibleMessageBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0]->windowTitle(), QString("Internet access: Message"));
         QVERIFY(boxes[0]->text().endsWith("Maintenance tonight\r\n"));

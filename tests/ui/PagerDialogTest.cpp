@@ -14,12 +14,14 @@
 #include <string>
 
 #include "history/PagerHistory.h"
+#include "support/MessageBoxes.h"
 #include "support/ScratchDirectory.h"
 #include "ui/Cp1251.h"
 #include "ui/PagerDialog.h"
 
 using settings::Edition;
 using testing_support::ScratchDirectory;
+using testing_support::VisibleMessageBoxes;
 using ui::Cp1251;
 using ui::PagerDialog;
 
@@ -34,16 +36,6 @@ constexpr int kStillOpen = 99;
 
 std::string Entry(const std::string& text) {
     return history::PagerHistory::TimeLine(kTime) + "\r\n" + text + "\r\n";
-}
-
-QList<QMessageBox*> MessageBoxes() {
-    QList<QMessageBox*> boxes;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
-            boxes.append(box);
-        }
-    }
-    return boxes;
 }
 
 void CloseBox(QMessageBox* box) {
@@ -95,7 +87,7 @@ private slots:
     }
 
     void cleanup() {
-        for (QMessageBox* box : MessageBoxes()) {
+        for (QMessageBox* box : VisibleMessageBoxes()) {
             delete box;
         }
         directory_.reset();
@@ -107,7 +99,7 @@ private slots:
             QCOMPARE(pager.isOpen(), 1);
             QVERIFY(ShowsTheEnd(pager));
             QCOMPARE(pager.ShowMessage(kTime, kPrivet), 0);
-            QVERIFY(MessageBoxes().isEmpty());
+            QVERIFY(VisibleMessageBoxes().isEmpty());
             QVERIFY(pager.ControlAs<QPlainTextEdit>(PagerDialog::kTextBoxId)
                         ->toPlainText()
                         .endsWith(Cp1251::ToQString(Entry(kPrivet)).replace("\r\n", "\n") + "\n"));
@@ -130,7 +122,7 @@ private slots:
         PagerDialog pager(Edition::Current);
         QCOMPARE(pager.ShowMessage(kTime, kPrivet), 0);
 
-        const QList<QMessageBox*> boxes = MessageBoxes();
+        const QList<QMessageBox*> boxes = VisibleMessageBoxes();
         QCOMPARE(boxes.size(), 1);
         QMessageBox* box = boxes.first();
         QCOMPARE(box->windowTitle(), QString("Internet access: Message"));
@@ -143,7 +135,7 @@ private slots:
         QCOMPARE(ScratchDirectory::Read(kFile), before);
 
         CloseBox(box);
-        QVERIFY(MessageBoxes().isEmpty());
+        QVERIFY(VisibleMessageBoxes().isEmpty());
         QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
         QVERIFY(pager.historyText().ends_with(Entry(kPrivet) + "\r\n"));
     }
@@ -152,7 +144,7 @@ private slots:
         PagerDialog pager(Edition::Current);
         pager.ShowMessage(kTime, "first");
         pager.ShowMessage(kTime, "second");
-        const QList<QMessageBox*> boxes = MessageBoxes();
+        const QList<QMessageBox*> boxes = VisibleMessageBoxes();
         QCOMPARE(boxes.size(), 2);
         QMessageBox* second = boxes[0]->text().contains("second") ? boxes[0] : boxes[1];
         QMessageBox* first = second == boxes[0] ? boxes[1] : boxes[0];
@@ -160,12 +152,12 @@ private slots:
 
         std::filesystem::remove(kFile);
         CloseBox(second);
-        QCOMPARE(MessageBoxes(), QList<QMessageBox*>{first});
+        QCOMPARE(VisibleMessageBoxes(), QList<QMessageBox*>{first});
         QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
 
         std::filesystem::remove(kFile);
         CloseBox(first);
-        QVERIFY(MessageBoxes().isEmpty());
+        QVERIFY(VisibleMessageBoxes().isEmpty());
         QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
     }
 
