@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include "session/PacketCodec.h"
 #include "settings/Edition.h"
 
 namespace ui {
@@ -14,10 +13,15 @@ struct EditionDescription {
     QString version;
     QString trayTip;
     QString trafficColumn;
+    int trafficColumnWidth = 0;
     QString totalColumn;
+    int totalColumnWidth = 0;
     QString noAnswerText;
     QString badLoginText;
-    session::AccessRequestForm accessRequestForm = session::AccessRequestForm::WithDirection;
+    // Three direction buttons that the program enables and disables, and access requests that
+    // name the direction. Without them one connect button stands where the first one is, no
+    // control is ever enabled or disabled, and the access request carries no direction.
+    bool hasDirections = true;
     // Whether the login box has the keyboard focus when the window opens; otherwise no
     // control has it.
     bool focusLoginAtStart = false;

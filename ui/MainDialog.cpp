@@ -39,7 +39,8 @@ int DirectionForIndex(std::int32_t index) {
 
 MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
     : TemplateDialog(DialogTemplate::Load(edition.edition, kTemplateId)),
-      session(clock, edition.accessRequestForm),
+      session(clock, edition.hasDirections ? session::AccessRequestForm::WithDirection
+                                           : session::AccessRequestForm::WithoutDirection),
       setup(edition.edition),
       edition_(edition),
       clock_(std::move(clock)),
@@ -86,17 +87,24 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
     quotaText_ = kInitialFigure;
 
     trafficList_->setHeaderLabels({edition_.trafficColumn, edition_.totalColumn});
-    trafficList_->setColumnWidth(0, kTrafficColumnWidth);
-    trafficList_->setColumnWidth(1, kTotalColumnWidth);
+    trafficList_->setColumnWidth(0, edition_.trafficColumnWidth);
+    trafficList_->setColumnWidth(1, edition_.totalColumnWidth);
     PushTexts();
 
-    connect(localButton_, &QPushButton::clicked, this,
-            [this] { ConnectDirection(kDirectionLocal); });
-    connect(cityButton_, &QPushButton::clicked, this, [this] { ConnectDirection(kDirectionCity); });
-    connect(worldButton_, &QPushButton::clicked, this,
-            [this] { ConnectDirection(kDirectionWorld); });
-    connect(ControlAs<QPushButton>(kDisconnectButtonId), &QPushButton::clicked, this,
-            &MainDialog::OnDisconnectButton);
+    auto* disconnectButton = ControlAs<QPushButton>(kDisconnectButtonId);
+    if (edition_.hasDirections) {
+        connect(localButton_, &QPushButton::clicked, this,
+                [this] { ConnectDirection(kDirectionLocal); });
+        connect(cityButton_, &QPushButton::clicked, this,
+                [this] { ConnectDirection(kDirectionCity); });
+        connect(worldButton_, &QPushButton::clicked, this,
+                [this] { ConnectDirection(kDirectionWorld); });
+        connect(disconnectButton, &QPushButton::clicked, this, &MainDialog::OnDisconnectButton);
+    } else {
+        // The single connect button and the disconnect button act as the menu's commands do.
+        connect(localButton_, &QPushButton::clicked, this, &MainDialog::ConnectFromMenu);
+        connect(disconnectButton, &QPushButton::clicked, this, &MainDialog::DisconnectFromMenu);
+    }
     connect(ControlAs<QPushButton>(kSettingsButtonId), &QPushButton::clicked, this,
             &MainDialog::OnSettingsButton);
     connect(ControlAs<QPushButton>(kPagerButtonId), &QPushButton::clicked, this,
@@ -123,7 +131,9 @@ void MainDialog::ConnectAtStart() {
         return;
     }
     CopyLoginDataToSession();
-    session.direction = DirectionForIndex(setup.values.autoConnectIndex);
+    if (edition_.hasDirections) {
+        session.direction = DirectionForIndex(setup.values.autoConnectIndex);
+    }
     session.Connect();
     if (session.direction != kDirectionUnchosen) {
         SetDirectionButtonsFor(session.direction);
@@ -165,6 +175,9 @@ void MainDialog::PrepareSession() {
 }
 
 void MainDialog::SetDirectionButtons(bool local, bool city, bool world) {
+    if (!edition_.hasDirections) {
+        return;
+    }
     localButton_->setEnabled(local);
     cityButton_->setEnabled(city);
     worldButton_->setEnabled(world);

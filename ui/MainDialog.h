@@ -66,8 +66,6 @@ public:
     static constexpr std::int64_t kRetryDelay = 30;
     static constexpr int kLoginLimit = 16;
     static constexpr int kPasswordLimit = 8;
-    static constexpr int kTrafficColumnWidth = 168;
-    static constexpr int kTotalColumnWidth = 100;
 
     // Builds the window, loads the settings and the history, adds the tray icon, connects at
     // start when so configured and starts the tick. The clock gives the time in seconds.
@@ -77,6 +75,7 @@ public:
     // One tick of the status refresh; the timer calls it every second.
     void OnTick();
 
+    // With directions: the direction buttons.
     void ConnectDirection(int code);
     void OnDisconnectButton();
     // Runs the setup dialog and stores what the user confirmed.
@@ -84,6 +83,7 @@ public:
     void OnPagerButton();
     void OnMenuCommand(int command);
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    // The menu's "Connect" and "Disconnect"; without directions also the two buttons.
     void ConnectFromMenu();
     void DisconnectFromMenu();
     void RestoreWindow();

@@ -48,15 +48,19 @@ SetupDialog::SetupDialog(settings::Edition edition)
       portEdit_(ControlAs<QLineEdit>(kPortId)),
       portSpin_(ControlAs<QScrollBar>(kPortSpinId)),
       keepConnBox_(ControlAs<QCheckBox>(kKeepConnId)),
-      directionList_(ControlAs<QComboBox>(kDirectionListId)) {
+      directionList_(ControlAs<QComboBox>(kDirectionListId)),
+      withDirection_(edition == settings::Edition::Current) {
     values.StartupLoad(edition, platform::VolumeSerial());
 
     portSpin_->setRange(kSpinRest - kSpinReach, kSpinRest + kSpinReach);
     portSpin_->setValue(kSpinRest);
     connect(portSpin_, &QAbstractSlider::actionTriggered, this, &SetupDialog::OnPortSpin);
     connect(portEdit_, &QLineEdit::textChanged, this, &SetupDialog::OnPortTextChanged);
-    connect(autoConnectBox_, &QCheckBox::clicked, this, &SetupDialog::OnAutoConnectClicked);
-    connect(savePasswordBox_, &QCheckBox::clicked, this, &SetupDialog::OnSavePasswordClicked);
+    // The rules that tie the check boxes to the start-up direction come with the list.
+    if (withDirection_) {
+        connect(autoConnectBox_, &QCheckBox::clicked, this, &SetupDialog::OnAutoConnectClicked);
+        connect(savePasswordBox_, &QCheckBox::clicked, this, &SetupDialog::OnSavePasswordClicked);
+    }
 }
 
 int SetupDialog::DoModal(QWidget* owner) {
@@ -78,7 +82,9 @@ void SetupDialog::ApplySettings(const std::string& loginText, const std::string&
         values.autoConnectIndex = SettingsValues::kNoAutoConnectIndex;
     }
     store.Set(SettingsValues::kAutoConnectKey, Flag(values.autoConnectOn));
-    store.Set(SettingsValues::kAutoConnectResKey, std::to_string(values.autoConnectIndex));
+    if (withDirection_) {
+        store.Set(SettingsValues::kAutoConnectResKey, std::to_string(values.autoConnectIndex));
+    }
     store.SetScrambled(SettingsValues::kPassKey, values.savePasswordOn == 1 ? passwordText : "",
                        values.volumeKey, values.scrambleBuffer);
     store.Set(SettingsValues::kKeepConnKey, Flag(values.keepConnOn));
@@ -97,8 +103,10 @@ void SetupDialog::accept() {
 void SetupDialog::showEvent(QShowEvent* event) {
     TemplateDialog::showEvent(event);
     ApplyLockRule();
-    ApplyAutoConnectRule();
-    ApplyUnsavedPasswordRule();
+    if (withDirection_) {
+        ApplyAutoConnectRule();
+        ApplyUnsavedPasswordRule();
+    }
 }
 
 void SetupDialog::PushValues() {
@@ -107,8 +115,10 @@ void SetupDialog::PushValues() {
     // next pull takes it back cut.
     serverIpEdit_->setMaxLength(kServerIpLimit);
     serverIpEdit_->setText(Cp1251::ToQString(values.serverIp));
-    // An index outside the list selects nothing.
-    directionList_->setCurrentIndex(values.autoConnectIndex);
+    if (withDirection_) {
+        // An index outside the list selects nothing.
+        directionList_->setCurrentIndex(values.autoConnectIndex);
+    }
     savePasswordBox_->setChecked(values.savePasswordOn != 0);
     autoConnectBox_->setChecked(values.autoConnectOn != 0);
     portEdit_->setMaxLength(kPortLimit);
@@ -120,7 +130,9 @@ void SetupDialog::PushValues() {
 void SetupDialog::PullValues() {
     // The edits hold no more than their limits, so nothing here can be refused.
     values.serverIp = Cp1251::FromQString(serverIpEdit_->text());
-    values.autoConnectIndex = directionList_->currentIndex();
+    if (withDirection_) {
+        values.autoConnectIndex = directionList_->currentIndex();
+    }
     values.savePasswordOn = Tick(savePasswordBox_);
     values.autoConnectOn = Tick(autoConnectBox_);
     values.portText = Cp1251::FromQString(portEdit_->text());

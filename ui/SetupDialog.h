@@ -75,7 +75,9 @@ private:
     QLineEdit* portEdit_;
     QScrollBar* portSpin_;
     QCheckBox* keepConnBox_;
+    // Null in the legacy edition, which keeps no start-up direction.
     QComboBox* directionList_;
+    const bool withDirection_;
     // Set while a push fills the controls: the notifications that causes are not the user's.
     bool exchanging_ = false;
 };

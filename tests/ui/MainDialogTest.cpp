@@ -15,121 +15,32 @@
 #include <vector>
 
 #include "builds/CurrentEdition.h"
-#include "platform/VolumeSerial.h"
-#include "settings/SettingsValues.h"
+#include "support/MainWindowHarness.h"
 #include "support/MessageBoxes.h"
 #include "support/ScratchDirectory.h"
-#include "tools/access-server/AccessServer.h"
 #include "ui/MainDialog.h"
 
 using session::SessionClient;
 using session::SessionState;
+using testing_support::kLogin;
+using testing_support::kPassword;
 using testing_support::ScratchDirectory;
+using testing_support::StoredSettings;
 using testing_support::VisibleMessageBoxes;
-using ui::MainDialog;
 
 namespace {
 
-constexpr std::int64_t kStart = 1'700'000'000;
-constexpr char kLogin[] = "alice";
-constexpr char kPassword[] = "secret";
-
-// What cln.ini holds before the program starts.
-struct StoredSettings {
-    std::string autoConnect = "0";
-    std::string autoConnectRes = "-1";
-    std::string keepConn = "0";
-    std::string password = kPassword;
-};
-
-// A main window in a scratch directory, an access server in the same process and a clock
-// that only moves when told.
-class Harness {
+// The current edition's window and its server.
+class Harness : public testing_support::MainWindowHarness {
 public:
     explicit Harness(const StoredSettings& stored = {},
-                     std::vector<std::string> serverOptions = {}) {
-        std::vector<std::string> arguments = {"--account", std::string(kLogin) + ":" + kPassword,
-                                              "--listen", "127.0.0.1:0"};
-        arguments.insert(arguments.end(), serverOptions.begin(), serverOptions.end());
-        server_.emplace(*access_server::AccessServer::Open(
-            access_server::ServerOptions::Parse(arguments), log_, [] { return kStart; }));
-        WriteSettings(stored);
-        window = std::make_unique<MainDialog>(builds::CurrentEdition(), [this] { return now; });
-        // The test drives every tick itself.
-        window->findChild<QTimer*>()->stop();
-    }
-
-    ~Harness() {
-        window.reset();
-        for (QMessageBox* box : VisibleMessageBoxes()) {
-            delete box;
-        }
-    }
-
-    // Lets the server answer whatever has arrived; true when it handled something.
-    bool Serve() {
-        bool served = false;
-        while (server_->ServeOne(20)) {
-            served = true;
-        }
-        return served;
-    }
-
-    // A tick between two chances for the server to answer what has reached it.
-    void Tick() {
-        Serve();
-        QTest::qWait(5);
-        window->OnTick();
-        Serve();
-    }
-
-    // Logs in in the direction of code and lets the first statistics arrive.
-    void LogIn(int code) {
-        window->ConnectDirection(code);
-        Tick();
-        QVERIFY(window->session.accessGranted == 1);
-        Tick();
-        Tick();
-        QVERIFY(window->session.state == SessionState::WaitInterval);
-    }
-
-    std::string Log() const { return log_.str(); }
-    bool Logged(const std::string& words) const { return Log().find(words) != std::string::npos; }
-
-    QPushButton* Button(int id) const { return window->ControlAs<QPushButton>(id); }
-    std::vector<bool> Buttons() const {
-        return {Button(MainDialog::kLocalButtonId)->isEnabled(),
-                Button(MainDialog::kCityButtonId)->isEnabled(),
-                Button(MainDialog::kWorldButtonId)->isEnabled()};
-    }
-
-    std::uint16_t Port() const { return server_->LocalEndpoint().port; }
-
-    std::int64_t now = kStart;
-    std::unique_ptr<MainDialog> window;
-
-private:
-    void WriteSettings(const StoredSettings& stored) {
-        settings::SettingsValues values;
-        values.StartupLoad(settings::Edition::Current, platform::VolumeSerial());
-        using Keys = settings::SettingsValues;
-        values.store.Set(Keys::kIpKey, "127.0.0.1");
-        values.store.Set(Keys::kPortKey, std::to_string(Port()));
-        values.store.Set(Keys::kLoginKey, kLogin);
-        values.store.Set(Keys::kAutoConnectKey, stored.autoConnect);
-        values.store.Set(Keys::kAutoConnectResKey, stored.autoConnectRes);
-        values.store.Set(Keys::kKeepConnKey, stored.keepConn);
-        values.store.SetScrambled(Keys::kPassKey, stored.password, values.volumeKey,
-                                  values.scrambleBuffer);
-        values.store.Save();
-    }
-
-    ScratchDirectory directory_;
-    std::ostringstream log_;
-    std::optional<access_server::AccessServer> server_;
+                     const std::vector<std::string>& serverOptions = {})
+        : MainWindowHarness(builds::CurrentEdition(), stored, serverOptions) {}
 };
 
 }  // namespace
+
+using ui::MainDialog;
 
 class MainDialogTest : public QObject {
     Q_OBJECT

@@ -395,6 +395,31 @@ private slots:
                  .Text()));
     }
 
+    void legacyKeepsOnlyTheLockRuleAndLeavesTheStartupDirection() {
+        // A file the current edition wrote: its start-up direction is foreign to the legacy one.
+        ScratchDirectory::Write(kFile, Ini{.savePassword = "0", .autoConnect = "1"}.Text());
+        SetupDialog setup(Edition::Legacy);
+        const Controls controls(setup);
+        QVERIFY(controls.directions == nullptr);
+        setup.values.sessionLocked = 1;
+        const int result = RunModal(setup, [&] {
+            QVERIFY(controls.serverIp->isReadOnly());
+            QVERIFY(controls.port->isReadOnly());
+            QVERIFY(!controls.spin->isEnabled());
+            QVERIFY(controls.autoConnect->isEnabled());
+            controls.savePassword->click();
+            controls.savePassword->click();
+            QVERIFY(controls.autoConnect->isEnabled());
+            QVERIFY(controls.autoConnect->isChecked());
+            controls.ok->click();
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        setup.ApplySettings("old", "");
+        QCOMPARE(
+            *ScratchDirectory::Read(kFile),
+            (Ini{.savePassword = "0", .autoConnect = "1", .pass = Scrambled(setup, "")}.Text()));
+    }
+
     void applySettings_data() {
         QTest::addColumn<int>("savePasswordOn");
         QTest::addColumn<int>("autoConnectOn");

@@ -1,0 +1,20 @@
+#include "builds/CurrentEdition.h"
+
+namespace builds {
+
+ui::EditionDescription CurrentEdition() {
+    ui::EditionDescription edition;
+    edition.edition = settings::Edition::Current;
+    edition.version = CLIENT_VERSION;
+    edition.trayTip = "Internet client";
+    edition.trafficColumn = "Трафик ";
+    edition.trafficColumnWidth = 168;
+    edition.totalColumn = "Всего (MB)";
+    edition.totalColumnWidth = 100;
+    edition.noAnswerText = "Сервер не отвечает.";
+    edition.badLoginText = "Неверный пароль (логин)";
+    edition.hasDirections = true;
+    return edition;
+}
+
+}  // namespace builds

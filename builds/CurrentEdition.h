@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ui/EditionDescription.h"
+
+namespace builds {
+
+// The current edition, `client`: Russian texts and the three direction buttons.
+ui::EditionDescription CurrentEdition();
+
+}  // namespace builds
