@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/ReplaceFile.h"
+#include "platform/Trace.h"
 
 namespace history {
 
@@ -50,7 +51,12 @@ int PagerHistory::LoadHistory() {
 }
 
 int PagerHistory::SaveHistory() const {
-    return platform::ReplaceFile(fileName_, historyText_, kNewFileMode) ? 0 : -1;
+    const bool saved = platform::ReplaceFile(fileName_, historyText_, kNewFileMode);
+    platform::Trace::Line(platform::TraceLayer::History, [&] {
+        return fileName_ + (saved ? " saved, " : " not saved, ") +
+               std::to_string(historyText_.size()) + " bytes";
+    });
+    return saved ? 0 : -1;
 }
 
 std::string PagerHistory::AddMessage(std::int32_t time, std::string_view text) {

@@ -1,11 +1,14 @@
 #include "platform/ReplaceFile.h"
 
+#include "platform/Trace.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace platform {
@@ -13,6 +16,15 @@ namespace platform {
 namespace {
 
 constexpr int kTemporaryAttempts = 100;
+
+bool Refuse(const std::string& path, const char* why) {
+    const int error = errno;
+    Trace::Line(TraceLayer::Platform, [&] {
+        return path + " not replaced: " + why +
+               (error != 0 ? std::string(": ") + std::strerror(error) : "");
+    });
+    return false;
+}
 
 // Writable means the owner's write bit is set and the system grants writing. The bit matters
 // on its own because root is granted writing to anything, and a file made read-only by its
@@ -72,19 +84,24 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, unsigned newFi
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (!IsWritable(directory) || (replacing && !IsWritable(target, old))) {
-        return false;
+    errno = 0;
+    if (!IsWritable(directory)) {
+        return Refuse(path, "its directory is read-only");
+    }
+    if (replacing && !IsWritable(target, old)) {
+        return Refuse(path, "it is read-only");
     }
 
     std::string temporary;
     const int fd = CreateTemporary(path, newFileMode, temporary);
     if (fd < 0) {
-        return false;
+        return Refuse(path, "no temporary file");
     }
     bool written = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, bytes) &&
                    ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        Refuse(path, written ? "rename failed" : "write failed");
         ::unlink(temporary.c_str());
         return false;
     }

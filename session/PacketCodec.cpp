@@ -1,6 +1,7 @@
 #include "session/PacketCodec.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "session/ByteReader.h"
 #include "session/ByteWriter.h"
@@ -34,6 +35,29 @@ int WholeBlocks(std::size_t bytes) {
 }
 
 }  // namespace
+
+std::string PacketTypeName(std::span<const std::uint8_t> datagram) {
+    if (datagram.empty()) {
+        return "Empty";
+    }
+    switch (static_cast<PacketType>(datagram[0])) {
+        case PacketType::KeyRequest:
+            return "KeyRequest";
+        case PacketType::AccessRequest:
+            return "AccessRequest";
+        case PacketType::KeyReply:
+            return "KeyReply";
+        case PacketType::KeepAlive:
+            return "KeepAlive";
+        case PacketType::StatsReply:
+            return "StatsReply";
+        case PacketType::Logout:
+            return "Logout";
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "Unknown(0x%02X)", datagram[0]);
+    return name;
+}
 
 LoginField MakeLoginField(std::string_view login) {
     LoginField field{};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,9 @@ inline constexpr std::size_t kLogoutSize = 24;
 inline constexpr std::size_t kMaxDatagramSize = 2048;
 inline constexpr std::size_t kLoginFieldSize = 16;
 inline constexpr std::size_t kPasswordKeyLength = 8;
+
+// The packet's name by its first byte, as logs and traces show it.
+std::string PacketTypeName(std::span<const std::uint8_t> datagram);
 
 // The legacy edition's access request ends after the login field: no direction.
 enum class AccessRequestForm { WithDirection, WithoutDirection };

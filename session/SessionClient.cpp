@@ -1,9 +1,11 @@
 #include "session/SessionClient.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/FatalError.h"
+#include "platform/Trace.h"
 #include "session/ByteReader.h"
 #include "session/StatisticsItem.h"
 
@@ -14,6 +16,38 @@ namespace {
 constexpr std::uint32_t kLoopback = 0x7F000001;
 
 using Item = StatisticsItem;
+
+constexpr platform::TraceLayer kTrace = platform::TraceLayer::Session;
+
+const char* StateName(SessionState state) {
+    switch (state) {
+        case SessionState::Idle:
+            return "Idle";
+        case SessionState::WaitKeyReply:
+            return "WaitKeyReply";
+        case SessionState::KeepAliveDue:
+            return "KeepAliveDue";
+        case SessionState::WaitStats:
+            return "WaitStats";
+        case SessionState::WaitInterval:
+            return "WaitInterval";
+    }
+    return "?";
+}
+
+const char* ResultName(StepResult result) {
+    switch (result) {
+        case StepResult::StepOk:
+            return "StepOk";
+        case StepResult::StepNoAnswer:
+            return "StepNoAnswer";
+        case StepResult::StepBadLogin:
+            return "StepBadLogin";
+        case StepResult::StepDropped:
+            return "StepDropped";
+    }
+    return "?";
+}
 
 platform::UdpSocket OpenSocketOrExit() {
     auto socket = platform::UdpSocket::Open();
@@ -58,7 +92,21 @@ std::int64_t SessionClient::Elapsed() const {
 
 void SessionClient::SendPacket(std::span<const std::uint8_t> datagram) {
     // A failed send is not reported: the missing answer shows up as a time-out.
-    socket_.SendTo(datagram, serverEndpoint_);
+    const bool sent = socket_.SendTo(datagram, serverEndpoint_);
+    const int error = errno;
+    platform::Trace::Line(kTrace, [&] {
+        return "out " + PacketTypeName(datagram) + " length " + std::to_string(datagram.size()) +
+               (sent ? "" : std::string(" not sent: ") + std::strerror(error));
+    });
+}
+
+void SessionClient::SetState(SessionState next) {
+    if (next != state) {
+        platform::Trace::Line(kTrace, [&] {
+            return std::string("state ") + StateName(state) + " -> " + StateName(next);
+        });
+    }
+    state = next;
 }
 
 long SessionClient::PollPacket() {
@@ -71,12 +119,25 @@ long SessionClient::PollPacket() {
         case platform::UdpSocket::Readiness::Readable:
             break;
     }
-    return socket_.Receive(receiveBuffer_, senderEndpoint_);
+    const long received = socket_.Receive(receiveBuffer_, senderEndpoint_);
+    platform::Trace::Line(kTrace, [&] {
+        if (received < 0) {
+            return std::string("in: receive failed");
+        }
+        const auto datagram = std::span(receiveBuffer_).first(static_cast<std::size_t>(received));
+        return "in " + PacketTypeName(datagram) + " length " + std::to_string(received);
+    });
+    return received;
 }
 
 int SessionClient::Connect() {
     serverEndpoint_ = {platform::UdpSocket::AddressFromText(serverAddress),
                        static_cast<std::uint16_t>(port)};
+    platform::Trace::Line(kTrace, [&] {
+        return "connect to " + platform::UdpSocket::AddressToText(serverEndpoint_.address) + ":" +
+               std::to_string(serverEndpoint_.port) + " direction " + std::to_string(direction) +
+               " in state " + StateName(state);
+    });
     records.clear();
     quota = 0;
     if (state != SessionState::Idle) {
@@ -84,11 +145,20 @@ int SessionClient::Connect() {
     }
     SendPacket(Codec().KeyRequest(keyAgreement_.PublicKey()));
     lastSendTime_ = clock_();
-    state = SessionState::WaitKeyReply;
+    SetState(SessionState::WaitKeyReply);
     return 0;
 }
 
 StepResult SessionClient::Step() {
+    const StepResult result = StepState();
+    if (result != StepResult::StepOk) {
+        platform::Trace::Line(kTrace,
+                              [&] { return std::string("step result ") + ResultName(result); });
+    }
+    return result;
+}
+
+StepResult SessionClient::StepState() {
     switch (state) {
         case SessionState::Idle:
             return StepResult::StepOk;
@@ -101,7 +171,7 @@ StepResult SessionClient::Step() {
             return StepWaitStats();
         case SessionState::WaitInterval:
             if (Elapsed() >= kKeepAliveInterval) {
-                state = SessionState::KeepAliveDue;
+                SetState(SessionState::KeepAliveDue);
             }
             return StepResult::StepOk;
     }
@@ -114,11 +184,11 @@ StepResult SessionClient::StepWaitKeyReply() {
         if (receiveBuffer_[0] == static_cast<std::uint8_t>(PacketType::KeyReply)) {
             return AcceptKeyReply();
         }
-        state = SessionState::Idle;
+        SetState(SessionState::Idle);
         return StepResult::StepDropped;
     }
     if (Elapsed() > kKeyReplyTimeout) {
-        state = SessionState::Idle;
+        SetState(SessionState::Idle);
         return StepResult::StepNoAnswer;
     }
     return StepResult::StepOk;
@@ -134,14 +204,14 @@ StepResult SessionClient::AcceptKeyReply() {
     if (!LoginEchoMatches(login, codec.KeyReplyEcho(reply))) {
         SendPacket(PacketCodec::RejectionLogout());
         accessGranted = 0;
-        state = SessionState::Idle;
+        SetState(SessionState::Idle);
         return StepResult::StepBadLogin;
     }
     SendPacket(codec.AccessRequest(login, direction, accessRequestForm_));
     accessGranted = 1;
     keepAliveSeq_ = 1;
     missedReplies_ = 0;
-    state = SessionState::KeepAliveDue;
+    SetState(SessionState::KeepAliveDue);
     return StepResult::StepOk;
 }
 
@@ -149,7 +219,7 @@ void SessionClient::SendKeepAlive() {
     SendPacket(Codec().KeepAlive(login, keepAliveSeq_));
     lastSendTime_ = clock_();
     ++keepAliveSeq_;
-    state = SessionState::WaitStats;
+    SetState(SessionState::WaitStats);
 }
 
 StepResult SessionClient::StepWaitStats() {
@@ -166,7 +236,7 @@ StepResult SessionClient::StepWaitStats() {
                 DecodeStatistics(payload);
             }
             lastSendTime_ = clock_();
-            state = SessionState::WaitInterval;
+            SetState(SessionState::WaitInterval);
         }
         return StepResult::StepOk;
     }
@@ -175,13 +245,13 @@ StepResult SessionClient::StepWaitStats() {
     }
     ++missedReplies_;
     if (missedReplies_ < kMaxMissedReplies) {
-        state = SessionState::KeepAliveDue;
+        SetState(SessionState::KeepAliveDue);
         return StepResult::StepOk;
     }
     // The server is gone: no Logout, it would not be heard either.
     accessGranted = 0;
     lastSendTime_ = clock_();
-    state = SessionState::Idle;
+    SetState(SessionState::Idle);
     return StepResult::StepDropped;
 }
 
@@ -190,7 +260,7 @@ void SessionClient::Disconnect() {
         return;
     }
     SendPacket(Codec().Logout(login));
-    state = SessionState::Idle;
+    SetState(SessionState::Idle);
     accessGranted = 0;
 }
 

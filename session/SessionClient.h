@@ -85,6 +85,9 @@ private:
     PacketCodec Codec() const;
     std::int64_t Elapsed() const;
 
+    // Every change of state goes through here, so that it can be traced.
+    void SetState(SessionState next);
+    StepResult StepState();
     StepResult StepWaitKeyReply();
     StepResult StepWaitStats();
     StepResult AcceptKeyReply();

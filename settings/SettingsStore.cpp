@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/ReplaceFile.h"
+#include "platform/Trace.h"
 #include "settings/HexRoutines.h"
 #include "settings/TextRoutines.h"
 
@@ -53,6 +54,8 @@ bool ReadLine(std::FILE* file, std::string& line) {
 int SettingsStore::Load() {
     const File file(std::fopen(kFileName, "r"), &std::fclose);
     if (!file) {
+        platform::Trace::Line(platform::TraceLayer::Settings,
+                              [] { return std::string(kFileName) + " not read: defaults"; });
         return -1;
     }
     entries_.clear();
@@ -73,7 +76,12 @@ int SettingsStore::Load() {
 }
 
 int SettingsStore::Save() const {
-    return platform::ReplaceFile(kFileName, FileText(), kNewFileMode) ? 0 : -1;
+    const bool saved = platform::ReplaceFile(kFileName, FileText(), kNewFileMode);
+    platform::Trace::Line(platform::TraceLayer::Settings, [&] {
+        return std::string(kFileName) + (saved ? " saved, " : " not saved, ") +
+               std::to_string(entries_.size()) + " entries";
+    });
+    return saved ? 0 : -1;
 }
 
 std::optional<std::string> SettingsStore::Get(std::string_view name) const {

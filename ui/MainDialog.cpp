@@ -9,6 +9,7 @@
 
 #include "settings/TextRoutines.h"
 #include "ui/Cp1251.h"
+#include "ui/LogCategories.h"
 #include "ui/MenuTemplate.h"
 #include "ui/StatusFormat.h"
 #include "ui/UiResources.h"
@@ -274,6 +275,7 @@ bool MainDialog::MayHide() const {
 }
 
 void MainDialog::ShowErrorBox(const QString& text) {
+    qCDebug(lcUi) << "error box:" << text;
     // The tick must not wait for the user: the box opens without blocking, and the buttons
     // come back when it is closed.
     auto* box = new QMessageBox(QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok, this);
@@ -300,6 +302,7 @@ void MainDialog::OnTick() {
     if (session.messageArrived != 0) {
         // Cleared first: the pager's box may stay open over many ticks.
         session.messageArrived = 0;
+        qCDebug(lcUi) << "operator message handed to the pager";
         pager_->ShowMessage(session.messageTime, std::string_view(session.messageText.data(),
                                                                   session.messageText.size()));
     }
@@ -309,6 +312,7 @@ void MainDialog::OnTick() {
     const std::int64_t now = clock_();
     if (setup.values.keepConnOn != 0 && session.state == session::SessionState::Idle &&
         now - retryStamp_ > kRetryDelay) {
+        qCDebug(lcUi) << "restarting the session";
         CopyLoginDataToSession();
         retryStamp_ = now;
         session.Connect();
@@ -341,6 +345,7 @@ void MainDialog::RefreshStatistics() {
 void MainDialog::SwitchFace() {
     shownConnected_ = session.accessGranted;
     const bool connected = shownConnected_ != 0;
+    qCDebug(lcUi) << (connected ? "face: connected" : "face: not connected");
     currentMenu_ = connected ? connectedMenu_.get() : notConnectedMenu_.get();
     loginEdit_->setReadOnly(connected);
     passwordEdit_->setReadOnly(connected);
@@ -357,6 +362,7 @@ void MainDialog::ClosePath() {
         return;
     }
     closed_ = true;
+    qCDebug(lcUi) << "closing";
     tickTimer_->stop();
     session.Disconnect();
     trayIcon_->hide();

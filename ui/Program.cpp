@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/UdpSocket.h"
 #include "ui/MainDialog.h"
+#include "ui/QtTraceSink.h"
 #include "ui/StopSignals.h"
 
 namespace ui {
@@ -18,6 +19,7 @@ constexpr char kSocketsFailedText[] = "Windows sockets initialization failed.";
 
 int Program::Run(int argc, char** argv, const EditionDescription& edition) {
     QApplication application(argc, argv);
+    QtTraceSink traceSink;
     QApplication::setApplicationVersion(edition.version);
     // The window hides to the tray and message boxes come and go; only the close path ends
     // the program.

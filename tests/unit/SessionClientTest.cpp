@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/Trace.h"
 #include "support/TestData.h"
 
 namespace {
@@ -407,6 +408,39 @@ TEST_F(SessionClientTest, NewConnectionStartsKeepAlivesAtOne) {
     peer_.Receive();
     LogIn();
     ExpectKeepAlive(1);
+}
+
+// Keeps the trace lines of the session layer.
+class RecordingSink : public platform::TraceSink {
+public:
+    RecordingSink() { platform::Trace::Install(this); }
+    ~RecordingSink() override { platform::Trace::Install(nullptr); }
+
+    bool Enabled(platform::TraceLayer layer) const override {
+        return layer == platform::TraceLayer::Session;
+    }
+    void Write(platform::TraceLayer, std::string_view line) override { lines.emplace_back(line); }
+
+    std::vector<std::string> lines;
+};
+
+TEST_F(SessionClientTest, TraceNamesPacketsAndStatesButNoSecrets) {
+    RecordingSink sink;
+    LogIn();
+    ExpectKeepAlive(1);
+    client_.Disconnect();
+    const std::vector<std::string> expected = {
+        "connect to 127.0.0.1:" + std::to_string(peer_.port()) + " direction 19 in state Idle",
+        "out KeyRequest length 64",
+        "state Idle -> WaitKeyReply",
+        "in KeyReply length 80",
+        "out AccessRequest length 32",
+        "state WaitKeyReply -> KeepAliveDue",
+        "out KeepAlive length 32",
+        "state KeepAliveDue -> WaitStats",
+        "out Logout length 24",
+        "state WaitStats -> Idle"};
+    EXPECT_EQ(sink.lines, expected);
 }
 
 }  // namespace

@@ -23,32 +23,9 @@ std::uint64_t EndpointKey(const UdpSocket::Endpoint& endpoint) {
     return (static_cast<std::uint64_t>(endpoint.address) << 16) | endpoint.port;
 }
 
-std::string TypeName(std::span<const std::uint8_t> datagram) {
-    if (datagram.empty()) {
-        return "Empty";
-    }
-    switch (static_cast<PacketType>(datagram[0])) {
-        case PacketType::KeyRequest:
-            return "KeyRequest";
-        case PacketType::AccessRequest:
-            return "AccessRequest";
-        case PacketType::KeyReply:
-            return "KeyReply";
-        case PacketType::KeepAlive:
-            return "KeepAlive";
-        case PacketType::StatsReply:
-            return "StatsReply";
-        case PacketType::Logout:
-            return "Logout";
-    }
-    char name[16];
-    std::snprintf(name, sizeof name, "Unknown(0x%02X)", datagram[0]);
-    return name;
-}
-
 std::string Describe(const char* direction, std::span<const std::uint8_t> datagram,
                      const UdpSocket::Endpoint& peer) {
-    return std::string(direction) + " " + TypeName(datagram) +
+    return std::string(direction) + " " + session::PacketTypeName(datagram) +
            " length=" + std::to_string(datagram.size()) +
            " peer=" + UdpSocket::AddressToText(peer.address) + ":" + std::to_string(peer.port);
 }
