@@ -7,6 +7,7 @@
 #include "platform/UdpSocket.h"
 #include "ui/MainDialog.h"
 #include "ui/QtTraceSink.h"
+#include "ui/SingleInstance.h"
 #include "ui/StopSignals.h"
 
 namespace ui {
@@ -31,7 +32,15 @@ int Program::Run(int argc, char** argv, const EditionDescription& edition) {
         return 1;
     }
 
+    // Before the window: a second copy must not touch the files or log in.
+    SingleInstance instance(edition.edition);
+    if (instance.HandOverToRunningCopy()) {
+        return 0;
+    }
+
     MainDialog window(edition, platform::SystemClock());
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
+                     &MainDialog::RestoreWindow);
     StopSignals stopSignals;
     QObject::connect(&window, &MainDialog::closed, &application, &QApplication::quit);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &window, &QWidget::close);
