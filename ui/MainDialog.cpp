@@ -111,6 +111,9 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
     connect(ControlAs<QPushButton>(kPagerButtonId), &QPushButton::clicked, this,
             &MainDialog::OnPagerButton);
 
+    // Until a direction is chosen, connections from the menu or the automatic restart ask for
+    // the same unchosen direction as a connection at start without a stored choice.
+    session.direction = kDirectionUnchosen;
     ConnectAtStart();
 
     connect(tickTimer_, &QTimer::timeout, this, &MainDialog::OnTick);

@@ -172,6 +172,14 @@ private slots:
         QCOMPARE(window.session.accessGranted, 1);
     }
 
+    void MenuBeforeAnyChoiceAsksForTheUnchosenDirection() {
+        Harness harness;
+        harness.window->OnMenuCommand(MainDialog::kConnectCommand);
+        harness.Tick();
+        QVERIFY(harness.Logged("direction=17"));
+        QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, true}));
+    }
+
     void CloseWhileConnectedLogsOut() {
         Harness harness;
         harness.LogIn(MainDialog::kDirectionLocal);
