@@ -6,6 +6,7 @@ ui::EditionDescription CurrentEdition() {
     ui::EditionDescription edition;
     edition.edition = settings::Edition::Current;
     edition.version = CLIENT_VERSION;
+    edition.desktopFileName = "io.github.accessclient.client";
     edition.trayTip = "Internet client";
     edition.trafficColumn = "Трафик ";
     edition.trafficColumnWidth = 168;

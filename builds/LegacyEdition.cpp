@@ -6,6 +6,7 @@ ui::EditionDescription LegacyEdition() {
     ui::EditionDescription edition;
     edition.edition = settings::Edition::Legacy;
     edition.version = MARVO_VERSION;
+    edition.desktopFileName = "io.github.accessclient.marvo";
     edition.trayTip = "Internet access";
     edition.trafficColumn = "Traffic";
     edition.trafficColumnWidth = 100;

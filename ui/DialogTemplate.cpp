@@ -215,19 +215,16 @@ std::optional<DialogTemplate> DialogTemplate::Parse(const QByteArray& json, QStr
 DialogTemplate DialogTemplate::Load(settings::Edition edition, int id) {
     const QString path = UiResources::DialogPath(edition, id);
     QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        UiResources::Broken(path, file.errorString());
+    }
     QString error;
-    std::optional<DialogTemplate> dialog;
-    if (file.open(QIODevice::ReadOnly)) {
-        dialog = Parse(file.readAll(), &error);
-    } else {
-        error = file.errorString();
-    }
-    if (dialog && dialog->id != id) {
-        error = QString("it holds dialog %1").arg(dialog->id);
-        dialog.reset();
-    }
+    const std::optional<DialogTemplate> dialog = Parse(file.readAll(), &error);
     if (!dialog) {
-        qFatal("dialog template %s: %s", qPrintable(path), qPrintable(error));
+        UiResources::Broken(path, error);
+    }
+    if (dialog->id != id) {
+        UiResources::Broken(path, QString("it holds dialog %1").arg(dialog->id));
     }
     return *dialog;
 }

@@ -11,6 +11,8 @@ namespace ui {
 struct EditionDescription {
     settings::Edition edition = settings::Edition::Current;
     QString version;
+    // The desktop entry the installed program is started from, so desktops match its windows.
+    QString desktopFileName;
     QString trayTip;
     QString trafficColumn;
     int trafficColumnWidth = 0;

@@ -43,17 +43,16 @@ std::optional<MenuTemplate> MenuTemplate::Parse(const QByteArray& json, QString*
 MenuTemplate MenuTemplate::Load(settings::Edition edition, int id) {
     const QString path = UiResources::MenuPath(edition, id);
     QFile file(path);
-    QString error = "cannot be read";
-    std::optional<MenuTemplate> menu;
-    if (file.open(QIODevice::ReadOnly)) {
-        menu = Parse(file.readAll(), &error);
+    if (!file.open(QIODevice::ReadOnly)) {
+        UiResources::Broken(path, file.errorString());
     }
-    if (menu && menu->id != id) {
-        error = QString("it holds menu %1").arg(menu->id);
-        menu.reset();
-    }
+    QString error;
+    const std::optional<MenuTemplate> menu = Parse(file.readAll(), &error);
     if (!menu) {
-        qFatal("menu template %s: %s", qPrintable(path), qPrintable(error));
+        UiResources::Broken(path, error);
+    }
+    if (menu->id != id) {
+        UiResources::Broken(path, QString("it holds menu %1").arg(menu->id));
     }
     return *menu;
 }

@@ -22,6 +22,7 @@ int Program::Run(int argc, char** argv, const EditionDescription& edition) {
     QApplication application(argc, argv);
     QtTraceSink traceSink;
     QApplication::setApplicationVersion(edition.version);
+    QGuiApplication::setDesktopFileName(edition.desktopFileName);
     // The window hides to the tray and message boxes come and go; only the close path ends
     // the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,5 +1,7 @@
 #include "ui/UiResources.h"
 
+#include <cstdlib>
+
 // The resources sit in a static library, whose unreferenced object files the linker drops;
 // registering them by name keeps them. The macro must be used outside any namespace.
 static void RegisterUiResources() {
@@ -29,6 +31,12 @@ QString UiResources::DialogPath(settings::Edition edition, int id) {
 
 QString UiResources::MenuPath(settings::Edition edition, int id) {
     return TemplatePath(edition, "menu", id);
+}
+
+void UiResources::Broken(const QString& path, const QString& reason) {
+    qFatal("resource %s: %s", qPrintable(path), qPrintable(reason));
+    // Unreachable: qFatal ends the process, but is not declared so.
+    std::abort();
 }
 
 QIcon UiResources::Icon(int id) {
