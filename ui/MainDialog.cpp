@@ -267,10 +267,17 @@ void MainDialog::DisconnectFromMenu() {
 }
 
 void MainDialog::RestoreWindow() {
-    show();
     setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
+}
+
+void MainDialog::HideToTray() {
+    hide();
+    // Hidden as a normal window: some window managers would minimise a window that was hidden
+    // minimised again as soon as it is shown, and it would vanish once more.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
 bool MainDialog::MayHide() const {
@@ -325,7 +332,7 @@ void MainDialog::OnTick() {
     }
     if (hideOnConnect_ != 0 && session.accessGranted != 0 && MayHide()) {
         showMinimized();
-        hide();
+        HideToTray();
         hideOnConnect_ = 0;
     }
 }
@@ -381,7 +388,14 @@ void MainDialog::changeEvent(QEvent* event) {
     TemplateDialog::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && MayHide()) {
         // Hidden once the state change is through; the tray brings the window back.
-        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isMinimized()) {
+                    HideToTray();
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 

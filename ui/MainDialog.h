@@ -123,6 +123,7 @@ private:
     void ConnectAtStart();
     // Without a system tray a hidden window could not be brought back.
     bool MayHide() const;
+    void HideToTray();
 
     EditionDescription edition_;
     platform::Clock clock_;
