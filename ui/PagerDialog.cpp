@@ -25,8 +25,17 @@ PagerDialog::PagerDialog(settings::Edition edition)
 }
 
 PagerDialog::~PagerDialog() {
+    bool unsaved = false;
     for (const QPointer<QMessageBox>& box : boxes_) {
-        delete box.data();
+        if (!box.isNull()) {
+            unsaved = true;
+            box->disconnect(this);
+            delete box.data();
+        }
+    }
+    // The program is ending with messages on screen: what they showed is kept all the same.
+    if (unsaved) {
+        history_.SaveHistory();
     }
 }
 

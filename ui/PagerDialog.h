@@ -30,7 +30,7 @@ public:
 
     // Reads history.ini from the current directory.
     explicit PagerDialog(settings::Edition edition);
-    // Message boxes still open go with the pager, without saving.
+    // Message boxes still open go with the pager, and the history is saved once for them.
     ~PagerDialog() override;
 
     // Shows the window modally with the history so far; returns its result.

@@ -143,7 +143,7 @@ ChildProcess::Finished ChildProcess::RunToEnd(const Command& command) {
 
 ChildProcess::ChildProcess(const Command& command) {
     Pipe out = MakePipe();
-    pid_ = Spawn(command, out.write, -1);
+    pid_ = Spawn(command, out.write, command.errorsAsLines ? out.write : -1);
     ::close(out.write);
     out_ = out.read;
 }

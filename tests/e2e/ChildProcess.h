@@ -24,6 +24,8 @@ public:
         std::string workingDirectory{};
         // NAME=VALUE entries that add to or replace the test's own environment.
         std::vector<std::string> environment{};
+        // Standard error read with standard output, for programs that trace there.
+        bool errorsAsLines = false;
     };
 
     struct Finished {
@@ -35,7 +37,7 @@ public:
     // Runs the command until it ends by itself.
     static Finished RunToEnd(const Command& command);
 
-    // Starts the command; standard error stays the test's own.
+    // Starts the command; standard error stays the test's own unless errorsAsLines.
     explicit ChildProcess(const Command& command);
     ~ChildProcess();
 

@@ -140,6 +140,17 @@ private slots:
         QVERIFY(pager.historyText().ends_with(Entry(kPrivet) + "\r\n"));
     }
 
+    void endingWithABoxOpenKeepsItsMessage() {
+        std::string history;
+        {
+            PagerDialog pager(Edition::Current);
+            pager.ShowMessage(kTime, "last words");
+            history = pager.historyText();
+        }
+        QVERIFY(VisibleMessageBoxes().isEmpty());
+        QCOMPARE(ScratchDirectory::Read(kFile), history);
+    }
+
     void twoMessagesOpenTwoBoxesThatSaveEachOnItsOwn() {
         PagerDialog pager(Edition::Current);
         pager.ShowMessage(kTime, "first");

@@ -1,0 +1,126 @@
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "ServerProcess.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+using e2e::ChildProcess;
+using e2e::ServerProcess;
+using testing_support::ScratchDirectory;
+
+constexpr char kLogin[] = "alice";
+constexpr char kPassword[] = "secret";
+
+int ExitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::size_t Count(const std::string& text, const std::string& piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos;
+         at = text.find(piece, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::size_t CountLines(const std::vector<std::string>& lines,
+                       const std::vector<std::string>& words) {
+    std::size_t count = 0;
+    for (const std::string& line : lines) {
+        count += ChildProcess::HasWords(line, words) ? 1 : 0;
+    }
+    return count;
+}
+
+// Both editions and a server that greets every new session with a message; the programs
+// connect at start from a cln.ini that the current edition's settings wrote.
+class ProgramsTest : public ::testing::Test {
+protected:
+    // A working directory inside the scratch directory, prepared to connect at start.
+    std::string PrepareDirectory(const std::string& name) {
+        const std::filesystem::path path = std::filesystem::current_path() / name;
+        std::filesystem::create_directory(path);
+        const auto written = ChildProcess::RunToEnd(
+            {.program = ACCESS_WRITE_SETTINGS_PATH,
+             .arguments = {"--login", kLogin, "--password", kPassword, "--server",
+                           "127.0.0.1:" + std::to_string(server_.Port()), "--auto-connect", "2"},
+             .workingDirectory = path.string()});
+        EXPECT_EQ(ExitCode(written.status), 0) << written.err;
+        return path.string();
+    }
+
+    // The program traces its window's doings, so a test can see when a message reached the pager.
+    static ChildProcess::Command Program(const char* path, const std::string& directory) {
+        return {
+            .program = path,
+            .workingDirectory = directory,
+            .environment = {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=access.ui.debug=true"},
+            .errorsAsLines = true};
+    }
+
+    // Runs a program until the server's greeting has reached its pager, then stops it.
+    void RunOneSession(const char* program, const std::string& directory) {
+        ChildProcess running(Program(program, directory));
+        ASSERT_TRUE(server_.WaitForLine({"out", "StatsReply", "message=yes"}));
+        ASSERT_TRUE(running.WaitForLine({"access.ui:", "operator", "message"}));
+        EXPECT_EQ(ExitCode(running.Stop(SIGTERM)), 0);
+        ASSERT_TRUE(server_.WaitForLine({"in", "Logout"}));
+    }
+
+    ScratchDirectory scratch_;
+    ServerProcess server_{{"--account", std::string(kLogin) + ":" + kPassword, "--listen",
+                           "127.0.0.1:0", "--message", "Greetings"}};
+};
+
+TEST_F(ProgramsTest, EditionsOneAfterTheOtherKeepEachOthersLines) {
+    ASSERT_NE(server_.Port(), 0);
+    const std::string directory = PrepareDirectory("shared");
+
+    RunOneSession(ACCESS_CLIENT_PATH, directory);
+    const std::string afterClient = *ScratchDirectory::Read(directory + "/history.ini");
+    EXPECT_EQ(Count(afterClient, "Greetings\r\n"), 1u);
+
+    RunOneSession(ACCESS_MARVO_PATH, directory);
+    EXPECT_EQ(CountLines(server_.Lines(), {"in", "AccessRequest", "length=24"}), 1u);
+    const std::string afterMarvo = *ScratchDirectory::Read(directory + "/history.ini");
+    EXPECT_TRUE(afterMarvo.starts_with(afterClient));
+    EXPECT_EQ(Count(afterMarvo, "Greetings\r\n"), 2u);
+
+    const std::string settings = *ScratchDirectory::Read(directory + "/cln.ini");
+    EXPECT_NE(settings.find("AutoConnectRes = 2\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Login = alice\r\n"), std::string::npos) << settings;
+}
+
+TEST_F(ProgramsTest, OneCopyPerEditionAndDirectory) {
+    ASSERT_NE(server_.Port(), 0);
+    const std::string first = PrepareDirectory("first");
+    const std::string second = PrepareDirectory("second");
+
+    ChildProcess running(Program(ACCESS_CLIENT_PATH, first));
+    ASSERT_TRUE(server_.WaitForLine({"in", "KeepAlive", "seq=1"}));
+
+    // A second start in the same directory hands over to the running copy and ends.
+    const auto again = ChildProcess::RunToEnd(Program(ACCESS_CLIENT_PATH, first));
+    EXPECT_EQ(ExitCode(again.status), 0);
+
+    // One in another directory is a copy of its own, with its own session.
+    ChildProcess elsewhere(Program(ACCESS_CLIENT_PATH, second));
+    ASSERT_TRUE(server_.WaitForLine({"in", "KeyRequest"}));
+    ASSERT_TRUE(server_.WaitForLine({"in", "AccessRequest"}));
+    EXPECT_EQ(CountLines(server_.Lines(), {"in", "KeyRequest"}), 2u);
+
+    EXPECT_EQ(ExitCode(elsewhere.Stop(SIGTERM)), 0);
+    EXPECT_EQ(ExitCode(running.Stop(SIGTERM)), 0);
+}
+
+}  // namespace
