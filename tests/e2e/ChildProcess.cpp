@@ -158,6 +158,10 @@ ChildProcess::~ChildProcess() {
     }
 }
 
+int ChildProcess::ExitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 bool ChildProcess::HasWords(const std::string& line, const std::vector<std::string>& words) {
     std::vector<std::string> lineWords;
     std::istringstream stream(line);

@@ -53,6 +53,8 @@ public:
     int Stop(int signal = SIGTERM);
 
     static bool HasWords(const std::string& line, const std::vector<std::string>& words);
+    // The exit status in a wait status; -1 when the program did not exit by itself.
+    static int ExitCode(int status);
 
 private:
     // Reads what the program has written by the deadline; false at its end of output or the

@@ -25,10 +25,6 @@ constexpr char kWorldIndex[] = "2";
 constexpr auto kKeepAliveEarliest = std::chrono::milliseconds(500);
 constexpr auto kKeepAliveLatest = std::chrono::seconds(3);
 
-int ExitCode(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The client program, without a display, in a scratch directory whose cln.ini (written by
 // write-settings) connects at start in the world direction to a server of its own.
 class ClientProgramTest : public ::testing::TestWithParam<int> {
@@ -41,7 +37,7 @@ protected:
                            "127.0.0.1:" + std::to_string(server_.Port()), "--auto-connect",
                            kWorldIndex},
              .workingDirectory = directory_});
-        ASSERT_EQ(ExitCode(written.status), 0) << written.err;
+        ASSERT_EQ(ChildProcess::ExitCode(written.status), 0) << written.err;
     }
 
     ScratchDirectory scratch_;
@@ -62,7 +58,7 @@ TEST_P(ClientProgramTest, LogsInAtStartKeepsAliveAndLogsOutWhenStopped) {
     EXPECT_GE(keptAlive, kKeepAliveEarliest);
     EXPECT_LE(keptAlive, kKeepAliveLatest);
 
-    EXPECT_EQ(ExitCode(client.Stop(GetParam())), 0);
+    EXPECT_EQ(ChildProcess::ExitCode(client.Stop(GetParam())), 0);
     EXPECT_TRUE(server_.WaitForLine({"in", "Logout", "login=alice"}));
 }
 

@@ -20,10 +20,6 @@ using testing_support::ScratchDirectory;
 constexpr char kLogin[] = "alice";
 constexpr char kPassword[] = "secret";
 
-int ExitCode(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::size_t Count(const std::string& text, const std::string& piece) {
     std::size_t count = 0;
     for (std::size_t at = text.find(piece); at != std::string::npos;
@@ -55,7 +51,7 @@ protected:
              .arguments = {"--login", kLogin, "--password", kPassword, "--server",
                            "127.0.0.1:" + std::to_string(server_.Port()), "--auto-connect", "2"},
              .workingDirectory = path.string()});
-        EXPECT_EQ(ExitCode(written.status), 0) << written.err;
+        EXPECT_EQ(ChildProcess::ExitCode(written.status), 0) << written.err;
         return path.string();
     }
 
@@ -73,7 +69,7 @@ protected:
         ChildProcess running(Program(program, directory));
         ASSERT_TRUE(server_.WaitForLine({"out", "StatsReply", "message=yes"}));
         ASSERT_TRUE(running.WaitForLine({"access.ui:", "operator", "message"}));
-        EXPECT_EQ(ExitCode(running.Stop(SIGTERM)), 0);
+        EXPECT_EQ(ChildProcess::ExitCode(running.Stop(SIGTERM)), 0);
         ASSERT_TRUE(server_.WaitForLine({"in", "Logout"}));
     }
 
@@ -111,7 +107,7 @@ TEST_F(ProgramsTest, OneCopyPerEditionAndDirectory) {
 
     // A second start in the same directory hands over to the running copy and ends.
     const auto again = ChildProcess::RunToEnd(Program(ACCESS_CLIENT_PATH, first));
-    EXPECT_EQ(ExitCode(again.status), 0);
+    EXPECT_EQ(ChildProcess::ExitCode(again.status), 0);
 
     // One in another directory is a copy of its own, with its own session.
     ChildProcess elsewhere(Program(ACCESS_CLIENT_PATH, second));
@@ -119,8 +115,8 @@ TEST_F(ProgramsTest, OneCopyPerEditionAndDirectory) {
     ASSERT_TRUE(server_.WaitForLine({"in", "AccessRequest"}));
     EXPECT_EQ(CountLines(server_.Lines(), {"in", "KeyRequest"}), 2u);
 
-    EXPECT_EQ(ExitCode(elsewhere.Stop(SIGTERM)), 0);
-    EXPECT_EQ(ExitCode(running.Stop(SIGTERM)), 0);
+    EXPECT_EQ(ChildProcess::ExitCode(elsewhere.Stop(SIGTERM)), 0);
+    EXPECT_EQ(ChildProcess::ExitCode(running.Stop(SIGTERM)), 0);
 }
 
 }  // namespace

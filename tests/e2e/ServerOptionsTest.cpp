@@ -14,12 +14,10 @@
 
 namespace {
 
+using e2e::ChildProcess;
+
 using access_server::ServerOptions;
 using e2e::ServerProcess;
-
-int ExitCode(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(ServerOptionsTest, ReadsEveryOption) {
     const ServerOptions options =
@@ -96,7 +94,7 @@ TEST(ServerOptionsTest, RejectsMoreClassesThanOneReplyHolds) {
 
 TEST(ServerCommandLineTest, HelpPrintsUsageAndSucceeds) {
     const auto finished = ServerProcess::RunToEnd({"--help"});
-    EXPECT_EQ(ExitCode(finished.status), 0);
+    EXPECT_EQ(ChildProcess::ExitCode(finished.status), 0);
     EXPECT_TRUE(finished.out.starts_with("usage: access-server --account LOGIN:PASSWORD"))
         << finished.out;
     EXPECT_EQ(finished.err, "");
@@ -106,7 +104,7 @@ class BadCommandLineTest : public ::testing::TestWithParam<InvalidCase> {};
 
 TEST_P(BadCommandLineTest, ExitsWithUsageOnStandardError) {
     const auto finished = ServerProcess::RunToEnd(GetParam().arguments);
-    EXPECT_EQ(ExitCode(finished.status), 2);
+    EXPECT_EQ(ChildProcess::ExitCode(finished.status), 2);
     EXPECT_NE(finished.err.find("usage: access-server"), std::string::npos) << finished.err;
     EXPECT_EQ(finished.out, "");
 }
@@ -123,7 +121,7 @@ class StopSignalTest : public ::testing::TestWithParam<int> {};
 TEST_P(StopSignalTest, EndsTheServerWithSuccess) {
     ServerProcess server({"--account", "bob:x", "--listen", "127.0.0.1:0"});
     ASSERT_NE(server.Port(), 0);
-    EXPECT_EQ(ExitCode(server.Stop(GetParam())), 0);
+    EXPECT_EQ(ChildProcess::ExitCode(server.Stop(GetParam())), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGTERM, SIGINT),

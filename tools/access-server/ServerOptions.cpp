@@ -1,44 +1,18 @@
 #include "tools/access-server/ServerOptions.h"
 
-#include <arpa/inet.h>
-
-#include <charconv>
 #include <string_view>
 
 #include "tools/access-server/StatsPayload.h"
+#include "tools/common/OptionValues.h"
 
 namespace access_server {
 
 namespace {
 
+using tools::ParseEndpoint;
+using tools::ParseInteger;
+
 constexpr int kMaxPercent = 100;
-
-// A whole decimal number of type T and nothing else: no sign for unsigned types, no spaces.
-template <typename T>
-std::optional<T> ParseInteger(std::string_view text) {
-    T value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc{} || stop != end) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// Strict dotted-quad IPv4 and a port: no host names, nothing the resolver would guess at.
-std::optional<platform::UdpSocket::Endpoint> ParseEndpoint(std::string_view text) {
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string host(text.substr(0, colon));
-    in_addr address{};
-    const auto port = ParseInteger<std::uint16_t>(text.substr(colon + 1));
-    if (::inet_pton(AF_INET, host.c_str(), &address) != 1 || !port) {
-        return std::nullopt;
-    }
-    return platform::UdpSocket::Endpoint{ntohl(address.s_addr), *port};
-}
 
 // ID:NAME:BYTES, where the name may itself hold colons.
 std::optional<ServerOptions::TrafficClass> ParseClass(std::string_view text) {

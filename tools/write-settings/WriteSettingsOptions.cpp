@@ -1,29 +1,18 @@
 #include "tools/write-settings/WriteSettingsOptions.h"
 
-#include <arpa/inet.h>
-
-#include <charconv>
 #include <string_view>
+
+#include "tools/common/OptionValues.h"
 
 namespace write_settings {
 
 namespace {
 
+using tools::ParseInteger;
+
 constexpr char kOn[] = "1";
 constexpr char kOff[] = "0";
 constexpr char kNoDirection[] = "-1";
-
-// A whole decimal number of type T and nothing else: no spaces, no trailing characters.
-template <typename T>
-std::optional<T> ParseInteger(std::string_view text) {
-    T value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc{} || stop != end) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 }  // namespace
 
@@ -75,17 +64,12 @@ std::optional<std::string> WriteSettingsOptions::ApplyValue(const std::string& o
         password = value;
     } else if (option == "--server") {
         // Dotted IPv4 only: the client reads no host names.
-        const std::size_t colon = value.rfind(':');
-        in_addr address{};
-        const auto port = colon == std::string::npos
-                              ? std::nullopt
-                              : ParseInteger<std::uint16_t>(value.substr(colon + 1));
-        if (!port || *port == 0 ||
-            ::inet_pton(AF_INET, value.substr(0, colon).c_str(), &address) != 1) {
+        const auto server = tools::ParseEndpoint(value);
+        if (!server || server->port == 0) {
             return bad + ", expected ADDRESS:PORT";
         }
-        serverIp = value.substr(0, colon);
-        portText = std::to_string(*port);
+        serverIp = value.substr(0, value.rfind(':'));
+        portText = std::to_string(server->port);
     } else if (option == "--auto-connect") {
         const auto index = ParseInteger<std::int32_t>(value);
         if (!index) {
