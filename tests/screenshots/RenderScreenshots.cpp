@@ -19,11 +19,18 @@ namespace {
 
 // The operator's figures the pictures show. Class names are Windows-1251 bytes.
 std::vector<std::string> ServerOptions(bool russian) {
-    return {"--balance", "152500",   "--quota",
-            "1073741824", "--class", russian ? "1:\xcb\xee\xea\xe0\xeb\xfc\xed\xfb\xe9:15728640"
-                                             : "1:Local:15728640",
-            "--class",   russian ? "2:\xc3\xee\xf0\xee\xe4:5242880" : "2:City:5242880",
-            "--class",   "3:World:104857600", "--message", "Maintenance tonight from 2 to 3 a.m."};
+    return {"--balance",
+            "152500",
+            "--quota",
+            "1073741824",
+            "--class",
+            russian ? "1:\xcb\xee\xea\xe0\xeb\xfc\xed\xfb\xe9:15728640" : "1:Local:15728640",
+            "--class",
+            russian ? "2:\xc3\xee\xf0\xee\xe4:5242880" : "2:City:5242880",
+            "--class",
+            "3:World:104857600",
+            "--message",
+            "Maintenance tonight from 2 to 3 a.m."};
 }
 
 bool Save(QWidget& widget, const QDir& directory, const QString& name) {
@@ -57,10 +64,14 @@ bool Render(const ui::EditionDescription& edition, const QString& prefix, const 
     }
     QApplication::processEvents();
     bool saved = Save(window, directory, prefix + "-main.png");
-    saved = SaveModal(window.setup, [&] { window.setup.DoModal(&window); }, directory,
-                      prefix + "-setup.png") && saved;
-    saved = SaveModal(window.pager(), [&] { window.pager().DoModal(); }, directory,
-                      prefix + "-pager.png") && saved;
+    saved = SaveModal(
+                window.setup, [&] { window.setup.DoModal(&window); }, directory,
+                prefix + "-setup.png") &&
+            saved;
+    saved =
+        SaveModal(
+            window.pager(), [&] { window.pager().DoModal(); }, directory, prefix + "-pager.png") &&
+        saved;
     return saved;
 }
 
