@@ -1,6 +1,5 @@
 #include "ui/DialogTemplate.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -213,20 +212,7 @@ std::optional<DialogTemplate> DialogTemplate::Parse(const QByteArray& json, QStr
 }
 
 DialogTemplate DialogTemplate::Load(settings::Edition edition, int id) {
-    const QString path = UiResources::DialogPath(edition, id);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        UiResources::Broken(path, file.errorString());
-    }
-    QString error;
-    const std::optional<DialogTemplate> dialog = Parse(file.readAll(), &error);
-    if (!dialog) {
-        UiResources::Broken(path, error);
-    }
-    if (dialog->id != id) {
-        UiResources::Broken(path, QString("it holds dialog %1").arg(dialog->id));
-    }
-    return *dialog;
+    return UiResources::LoadTemplate<DialogTemplate>(UiResources::DialogPath(edition, id), id);
 }
 
 }  // namespace ui

@@ -1,7 +1,6 @@
 #include "ui/MenuTemplate.h"
 
 #include <QAction>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,20 +40,7 @@ std::optional<MenuTemplate> MenuTemplate::Parse(const QByteArray& json, QString*
 }
 
 MenuTemplate MenuTemplate::Load(settings::Edition edition, int id) {
-    const QString path = UiResources::MenuPath(edition, id);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        UiResources::Broken(path, file.errorString());
-    }
-    QString error;
-    const std::optional<MenuTemplate> menu = Parse(file.readAll(), &error);
-    if (!menu) {
-        UiResources::Broken(path, error);
-    }
-    if (menu->id != id) {
-        UiResources::Broken(path, QString("it holds menu %1").arg(menu->id));
-    }
-    return *menu;
+    return UiResources::LoadTemplate<MenuTemplate>(UiResources::MenuPath(edition, id), id);
 }
 
 QMenu* MenuTemplate::Build(QWidget* parent) const {

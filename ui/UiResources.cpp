@@ -1,5 +1,7 @@
 #include "ui/UiResources.h"
 
+#include <QFile>
+
 #include <cstdlib>
 
 // The resources sit in a static library, whose unreferenced object files the linker drops;
@@ -37,6 +39,14 @@ void UiResources::Broken(const QString& path, const QString& reason) {
     qFatal("resource %s: %s", qPrintable(path), qPrintable(reason));
     // Unreachable: qFatal ends the process, but is not declared so.
     std::abort();
+}
+
+QByteArray UiResources::Read(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Broken(path, file.errorString());
+    }
+    return file.readAll();
 }
 
 QIcon UiResources::Icon(int id) {

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QString>
+
+#include <optional>
 
 #include "settings/Edition.h"
 
 namespace ui {
 
-// The files compiled into the program: dialog templates of both editions and the icons,
+// The files compiled into the program: dialog and menu templates of both editions and the icons,
 // each named by its resource id.
 class UiResources {
 public:
@@ -15,9 +18,24 @@ public:
     static QString MenuPath(settings::Edition edition, int id);
     static QIcon Icon(int id);
 
-    // A compiled-in resource that is missing or broken is a defect of the build itself: the
-    // program ends with the reason.
+    // A compiled-in template (a dialog or a menu) that must carry the given id. A missing or
+    // broken one is a defect of the build itself: the program ends with the reason.
+    template <typename Template>
+    static Template LoadTemplate(const QString& path, int id) {
+        QString error;
+        const std::optional<Template> loaded = Template::Parse(Read(path), &error);
+        if (!loaded) {
+            Broken(path, error);
+        }
+        if (loaded->id != id) {
+            Broken(path, QString("it holds resource %1").arg(loaded->id));
+        }
+        return *loaded;
+    }
+
+private:
     [[noreturn]] static void Broken(const QString& path, const QString& reason);
+    static QByteArray Read(const QString& path);
 };
 
 }  // namespace ui
