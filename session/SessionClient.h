@@ -35,8 +35,6 @@ public:
     static constexpr std::uint8_t kMaxMissedReplies = 3;
     static constexpr int kDefaultPort = 5001;
     static constexpr std::size_t kMessageTextSize = StatisticsItem::kMessageTextSize;
-    static constexpr std::size_t kLoginLength = 16;
-    static constexpr std::size_t kPasswordLength = 8;
 
     // Creates the key pair and the socket; a socket failure ends the process.
     explicit SessionClient(platform::Clock clock,

@@ -64,8 +64,9 @@ public:
     static constexpr int kTickMilliseconds = 1000;
     // A lost or ended session is started again once more than this many seconds have passed.
     static constexpr std::int64_t kRetryDelay = 30;
-    static constexpr int kLoginLimit = 16;
-    static constexpr int kPasswordLimit = 8;
+    // What the protocol carries of each; the edits take no more.
+    static constexpr int kLoginLimit = session::kLoginFieldSize;
+    static constexpr int kPasswordLimit = session::kPasswordKeyLength;
 
     // Builds the window, loads the settings and the history, adds the tray icon, connects at
     // start when so configured and starts the tick. The clock gives the time in seconds.
