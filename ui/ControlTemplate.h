@@ -21,6 +21,9 @@ namespace ui {
 //   comboBox: dropDownList, vScroll (and items, the initial list)
 //   scrollBar: vertical
 //   listView: report
+// labelFor names the id of the control whose label this one is on screen (a text beside it, a
+// group box around it, a check box above it); screen readers then name that control by this
+// one's text.
 struct ControlTemplate {
     enum class Kind { Button, Edit, Static, CheckBox, ComboBox, ScrollBar, ListView, GroupBox };
 
@@ -34,6 +37,7 @@ struct ControlTemplate {
     QRect rect;
     QStringList styles;
     QStringList items;
+    int labelFor = kNoId;
 
     bool Has(QStringView style) const { return styles.contains(style); }
 };

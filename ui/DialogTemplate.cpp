@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -20,11 +21,11 @@ namespace {
 
 using Kind = ControlTemplate::Kind;
 
-const QStringList kDialogKeys = {"id",     "caption", "x",      "y",       "width",
-                                 "height", "font",    "styles", "controls"};
+const QStringList kDialogKeys = {"id",     "caption", "x",      "y",        "width",
+                                 "height", "font",    "styles", "controls", "labelFor"};
 const QStringList kFontKeys = {"family", "pointSize"};
-const QStringList kControlKeys = {"id",    "kind",   "text",   "x",    "y",
-                                  "width", "height", "styles", "items"};
+const QStringList kControlKeys = {"id",    "kind",   "text",   "x",     "y",
+                                  "width", "height", "styles", "items", "labelFor"};
 const QStringList kDialogStyles = {"popup",      "caption",     "sysMenu",
                                    "modalFrame", "minimizeBox", "appWindow"};
 const QStringList kControlStyles = {
@@ -151,7 +152,38 @@ bool ReadControl(const QJsonValue& value, ControlTemplate& control, QString* err
            ReadString(object, "text", control.text, error) &&
            ReadRect(object, control.rect, error) &&
            ReadStrings(object, "styles", control.styles, error, &kControlStyles) &&
-           ReadStrings(object, "items", control.items, error);
+           ReadStrings(object, "items", control.items, error) &&
+           ReadInt(object, "labelFor", control.labelFor, error);
+}
+
+// A label must have a text to name its control by, and a control of the same dialog to name.
+bool CheckLabel(const DialogTemplate& dialog, int labelFor, int labelId, const QString& text,
+                QString* error) {
+    if (labelFor == ControlTemplate::kNoId) {
+        return true;
+    }
+    if (text.isEmpty()) {
+        return Fail(error, QString("a label for %1 has no text").arg(labelFor));
+    }
+    if (labelFor == labelId) {
+        return Fail(error, QString("control %1 labels itself").arg(labelFor));
+    }
+    const bool found =
+        std::any_of(dialog.controls.begin(), dialog.controls.end(),
+                    [labelFor](const ControlTemplate& control) { return control.id == labelFor; });
+    return found || Fail(error, QString("a label for %1, which is no control").arg(labelFor));
+}
+
+bool CheckLabels(const DialogTemplate& dialog, QString* error) {
+    if (!CheckLabel(dialog, dialog.labelFor, ControlTemplate::kNoId, dialog.caption, error)) {
+        return false;
+    }
+    for (const ControlTemplate& control : dialog.controls) {
+        if (!CheckLabel(dialog, control.labelFor, control.id, control.text, error)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ReadFont(const QJsonObject& object, DialogTemplate& dialog, QString* error) {
@@ -187,7 +219,8 @@ std::optional<DialogTemplate> DialogTemplate::Parse(const QByteArray& json, QStr
         !ReadInt(object, "id", dialog.id, error) ||
         !ReadString(object, "caption", dialog.caption, error) ||
         !ReadRect(object, dialog.rect, error) || !ReadFont(object, dialog, error) ||
-        !ReadStrings(object, "styles", dialog.styles, error, &kDialogStyles)) {
+        !ReadStrings(object, "styles", dialog.styles, error, &kDialogStyles) ||
+        !ReadInt(object, "labelFor", dialog.labelFor, error)) {
         return std::nullopt;
     }
     const QJsonValue controls = object.value("controls");
@@ -207,6 +240,9 @@ std::optional<DialogTemplate> DialogTemplate::Parse(const QByteArray& json, QStr
             }
         }
         dialog.controls.push_back(std::move(control));
+    }
+    if (!CheckLabels(dialog, error)) {
+        return std::nullopt;
     }
     return dialog;
 }

@@ -22,8 +22,10 @@ namespace ui {
 //    "controls": [{"id": 1018, "kind": "edit", "text": "", "x": 7, "y": 7, "width": 215,
 //                  "height": 121, "styles": ["multiLine", "readOnly"]}, ...]}
 // Window styles: popup, caption, sysMenu, modalFrame, minimizeBox, appWindow. A control's id
-// and text, and any styles or items, may be left out. Unknown keys, kinds and styles are
-// refused, so a misspelt name cannot pass unnoticed.
+// and text, and any styles or items, may be left out. "labelFor" on a control names the
+// control it labels, and on the dialog the control its caption names. Unknown keys, kinds and
+// styles are refused, and so is a label for no control, so a misspelt name cannot pass
+// unnoticed.
 struct DialogTemplate {
     int id = 0;
     QString caption;
@@ -34,6 +36,8 @@ struct DialogTemplate {
     int fontPointSize = 0;
     QStringList styles;
     std::vector<ControlTemplate> controls;
+    // The control the caption names, in a dialog that is little more than that control.
+    int labelFor = ControlTemplate::kNoId;
 
     bool Has(QStringView style) const { return styles.contains(style); }
 

@@ -1,15 +1,19 @@
 #include "ui/SetupDialog.h"
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QString>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/VolumeSerial.h"
 #include "settings/TextRoutines.h"
@@ -30,12 +34,48 @@ constexpr std::int64_t kHighestPort = 65535;
 constexpr int kSpinRest = 0;
 constexpr int kSpinReach = 1;
 
+// The platform's own words for a text over an edit's limit, in each edition's language.
+constexpr char kTooLongFormat[] = "Введите не более %1 символов.";
+constexpr char kLegacyTooLongFormat[] = "Please enter no more than %1 characters.";
+
 constexpr const char* Flag(std::int32_t on) {
     return on == 1 ? "1" : "0";
 }
 
 int Tick(const QCheckBox* box) {
     return box->isChecked() ? 1 : 0;
+}
+
+QString TooLongText(settings::Edition edition, int limit) {
+    return QString(edition == settings::Edition::Legacy ? kLegacyTooLongFormat : kTooLongFormat)
+        .arg(limit);
+}
+
+int Length(const QString& text) {
+    return static_cast<int>(text.size());
+}
+
+bool Fits(const QLineEdit* edit, int limit) {
+    return Length(edit->text()) <= limit;
+}
+
+// A text over the limit, which only a hand-edited cln.ini holds, is shown whole: typing is
+// limited to the longer of the two, as a smaller maximum would cut the text.
+void ShowLimitedText(QLineEdit* edit, const QString& text, int limit) {
+    edit->setMaxLength(std::max(limit, Length(text)));
+    edit->setText(text);
+}
+
+// As the user shortens a text over the limit, the maximum follows it down to the limit, so the
+// text never grows again.
+void FollowShorterText(QLineEdit* edit, int limit) {
+    const int reach = std::max(limit, Length(edit->text()));
+    if (reach < edit->maxLength()) {
+        // A new maximum sets the text anew, which moves the cursor to its end.
+        const int cursor = edit->cursorPosition();
+        edit->setMaxLength(reach);
+        edit->setCursorPosition(cursor);
+    }
 }
 
 }  // namespace
@@ -49,6 +89,7 @@ SetupDialog::SetupDialog(settings::Edition edition)
       portSpin_(ControlAs<QScrollBar>(kPortSpinId)),
       keepConnBox_(ControlAs<QCheckBox>(kKeepConnId)),
       directionList_(ControlAs<QComboBox>(kDirectionListId)),
+      edition_(edition),
       withDirection_(edition == settings::Edition::Current) {
     values.StartupLoad(edition, platform::VolumeSerial());
 
@@ -56,6 +97,10 @@ SetupDialog::SetupDialog(settings::Edition edition)
     portSpin_->setValue(kSpinRest);
     connect(portSpin_, &QAbstractSlider::actionTriggered, this, &SetupDialog::OnPortSpin);
     connect(portEdit_, &QLineEdit::textChanged, this, &SetupDialog::OnPortTextChanged);
+    connect(serverIpEdit_, &QLineEdit::textChanged, this,
+            [this] { FollowShorterText(serverIpEdit_, kServerIpLimit); });
+    connect(portEdit_, &QLineEdit::textChanged, this,
+            [this] { FollowShorterText(portEdit_, kPortLimit); });
     // The rules that tie the check boxes to the start-up direction come with the list.
     if (withDirection_) {
         connect(autoConnectBox_, &QCheckBox::clicked, this, &SetupDialog::OnAutoConnectClicked);
@@ -70,6 +115,8 @@ int SetupDialog::DoModal(QWidget* owner) {
     // Every opening starts from fresh controls: only the show rules disable anything.
     autoConnectBox_->setEnabled(true);
     PushValues();
+    // Modal to the window only: the tray's menu and the message boxes stay usable.
+    setWindowModality(Qt::WindowModal);
     const int result = exec();
     setParent(nullptr, windowFlags());
     return result;
@@ -96,6 +143,15 @@ void SetupDialog::ApplySettings(const std::string& loginText, const std::string&
 }
 
 void SetupDialog::accept() {
+    // Checked in the order of the exchange, before anything is taken from the dialog.
+    for (const auto& [edit, limit] :
+         {std::pair(serverIpEdit_, kServerIpLimit), std::pair(portEdit_, kPortLimit)}) {
+        // A read-only text cannot be shortened; it is the stored one and stays as it is.
+        if (!edit->isReadOnly() && !Fits(edit, limit)) {
+            RefuseOverLongText(edit, limit);
+            return;
+        }
+    }
     PullValues();
     TemplateDialog::accept();
 }
@@ -111,32 +167,44 @@ void SetupDialog::showEvent(QShowEvent* event) {
 
 void SetupDialog::PushValues() {
     exchanging_ = true;
-    // A longer text, possible only in a hand-made file, is cut to the limit here, and the
-    // next pull takes it back cut.
-    serverIpEdit_->setMaxLength(kServerIpLimit);
-    serverIpEdit_->setText(Cp1251::ToQString(values.serverIp));
+    ShowLimitedText(serverIpEdit_, Cp1251::ToQString(values.serverIp), kServerIpLimit);
     if (withDirection_) {
         // An index outside the list selects nothing.
         directionList_->setCurrentIndex(values.autoConnectIndex);
     }
     savePasswordBox_->setChecked(values.savePasswordOn != 0);
     autoConnectBox_->setChecked(values.autoConnectOn != 0);
-    portEdit_->setMaxLength(kPortLimit);
-    portEdit_->setText(Cp1251::ToQString(values.portText));
+    ShowLimitedText(portEdit_, Cp1251::ToQString(values.portText), kPortLimit);
     keepConnBox_->setChecked(values.keepConnOn != 0);
     exchanging_ = false;
 }
 
 void SetupDialog::PullValues() {
-    // The edits hold no more than their limits, so nothing here can be refused.
-    values.serverIp = Cp1251::FromQString(serverIpEdit_->text());
+    // Only OK refuses a text over its limit; the pull on every change of the port text must
+    // not, so there such a value simply stays.
+    if (Fits(serverIpEdit_, kServerIpLimit)) {
+        values.serverIp = Cp1251::FromQString(serverIpEdit_->text());
+    }
     if (withDirection_) {
         values.autoConnectIndex = directionList_->currentIndex();
     }
     values.savePasswordOn = Tick(savePasswordBox_);
     values.autoConnectOn = Tick(autoConnectBox_);
-    values.portText = Cp1251::FromQString(portEdit_->text());
+    if (Fits(portEdit_, kPortLimit)) {
+        values.portText = Cp1251::FromQString(portEdit_->text());
+    }
     values.keepConnOn = Tick(keepConnBox_);
+}
+
+void SetupDialog::RefuseOverLongText(QLineEdit* edit, int limit) {
+    // The focus and the selection wait in the edit for the user's return from the box.
+    edit->setFocus();
+    edit->selectAll();
+    // Over this dialog only, as the dialog itself is over the main window, whose tick goes on.
+    auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                                TooLongText(edition_, limit), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void SetupDialog::ApplyLockRule() {

@@ -48,16 +48,20 @@ public:
 
     settings::SettingsValues values;
 
-    // OK pulls the values before the dialog closes.
+    // OK pulls the values before the dialog closes; a text over its edit's limit is refused
+    // with a message instead, and the dialog stays open.
     void accept() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The data exchange: all bound values at once, with the length limits on the edits.
+    // The data exchange: all bound values at once, with the length limits on the edits. A
+    // pull leaves a value whose text is over its limit as it was.
     void PushValues();
     void PullValues();
+    // Shows the platform's message over the dialog and returns the user to the edit.
+    void RefuseOverLongText(QLineEdit* edit, int limit);
 
     // The show rules, one each, since the legacy edition has only the first.
     void ApplyLockRule();
@@ -77,6 +81,7 @@ private:
     QCheckBox* keepConnBox_;
     // Null in the legacy edition, which keeps no start-up direction.
     QComboBox* directionList_;
+    const settings::Edition edition_;
     const bool withDirection_;
     // Set while a push fills the controls: the notifications that causes are not the user's.
     bool exchanging_ = false;

@@ -11,6 +11,9 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include <cstddef>
+#include <vector>
+
 namespace ui {
 
 namespace {
@@ -49,6 +52,15 @@ void SetFrame(QFrame* frame, const ControlTemplate& control) {
     }
 }
 
+// Screen readers name a control by the text that labels it on screen. A text label also
+// becomes the control's buddy, which gives them the label relation as well.
+void NameByLabel(QWidget* control, const QString& text, QWidget* label) {
+    control->setAccessibleName(text);
+    if (auto* textLabel = qobject_cast<QLabel*>(label)) {
+        textLabel->setBuddy(control);
+    }
+}
+
 }  // namespace
 
 TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
@@ -57,8 +69,10 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* pa
     setFont(TemplateFont(dialogTemplate));
     setWindowTitle(dialogTemplate.caption);
     setFixedSize(units_.ToPixels(dialogTemplate.rect).size());
+    std::vector<QWidget*> widgets;
     for (const ControlTemplate& control : dialogTemplate.controls) {
         QWidget* widget = CreateControl(control);
+        widgets.push_back(widget);
         QRect geometry = units_.ToPixels(control.rect);
         if (control.kind == Kind::ComboBox) {
             // The template's height is that of the dropped list; the box itself is as high
@@ -74,6 +88,16 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* pa
         if (control.id != ControlTemplate::kNoId) {
             controls_[control.id] = widget;
         }
+    }
+    // Once every control exists, since a label may come before or after the one it names.
+    for (std::size_t index = 0; index < widgets.size(); ++index) {
+        const ControlTemplate& control = dialogTemplate.controls[index];
+        if (control.labelFor != ControlTemplate::kNoId) {
+            NameByLabel(Control(control.labelFor), control.text, widgets[index]);
+        }
+    }
+    if (dialogTemplate.labelFor != ControlTemplate::kNoId) {
+        NameByLabel(Control(dialogTemplate.labelFor), dialogTemplate.caption, this);
     }
 }
 

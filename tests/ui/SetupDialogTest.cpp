@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -15,11 +16,13 @@
 
 #include "settings/SettingsStore.h"
 #include "settings/SettingsValues.h"
+#include "support/MessageBoxes.h"
 #include "support/ScratchDirectory.h"
 #include "ui/SetupDialog.h"
 
 using settings::Edition;
 using testing_support::ScratchDirectory;
+using testing_support::VisibleMessageBoxes;
 using ui::SetupDialog;
 
 namespace {
@@ -341,6 +344,109 @@ private slots:
             &owner);
         QCOMPARE(setup.parentWidget(), nullptr);
         QVERIFY(setup.isWindow());
+    }
+
+    // Only a hand-edited file holds such a text: it is shown whole, but OK refuses it until
+    // the user has shortened it.
+    void refusesAnOverLongStoredText_data() {
+        QTest::addColumn<Edition>("edition");
+        QTest::addColumn<bool>("address");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        const QString ip = "127.000.000.0001";
+        const QString port = "500010";
+        QTest::newRow("current, address")
+            << Edition::Current << true << ip << "Введите не более 15 символов.";
+        QTest::newRow("current, port")
+            << Edition::Current << false << port << "Введите не более 5 символов.";
+        QTest::newRow("legacy, address")
+            << Edition::Legacy << true << ip << "Please enter no more than 15 characters.";
+        QTest::newRow("legacy, port")
+            << Edition::Legacy << false << port << "Please enter no more than 5 characters.";
+    }
+
+    void refusesAnOverLongStoredText() {
+        QFETCH(Edition, edition);
+        QFETCH(bool, address);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        Ini ini;
+        (address ? ini.ip : ini.port) = stored.toStdString();
+        const std::string before = ini.Text();
+        ScratchDirectory::Write(kFile, before);
+        SetupDialog setup(edition);
+        const Controls controls(setup);
+        QLineEdit* edit = address ? controls.serverIp : controls.port;
+        const QString shortened = stored.chopped(1);
+        const int result = RunModal(setup, [&] {
+            QCOMPARE(edit->text(), stored);
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClick(edit, Qt::Key_9);
+            QCOMPARE(edit->text(), stored);
+
+            controls.keepConn->click();
+            controls.ok->click();
+            QVERIFY(setup.isVisible());
+            const QList<QMessageBox*> boxes = VisibleMessageBoxes();
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes.first()->text(), message);
+            QCOMPARE(boxes.first()->icon(), QMessageBox::Warning);
+            QCOMPARE(boxes.first()->parentWidget(), &setup);
+            QCOMPARE(boxes.first()->windowModality(), Qt::WindowModal);
+            QCOMPARE(setup.values.keepConnOn, 0);
+            QCOMPARE(address ? setup.values.serverIp : setup.values.portText, stored.toStdString());
+
+            QTest::mouseClick(boxes.first()->button(QMessageBox::Ok), Qt::LeftButton);
+            QVERIFY(VisibleMessageBoxes().isEmpty());
+            QVERIFY(setup.isVisible());
+            QCOMPARE(setup.focusWidget(), edit);
+            QCOMPARE(edit->selectedText(), stored);
+
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClick(edit, Qt::Key_9);
+            QCOMPARE(edit->text(), shortened);
+            controls.ok->click();
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QVERIFY(VisibleMessageBoxes().isEmpty());
+        QCOMPARE(ScratchDirectory::Read(kFile), before);
+
+        setup.ApplySettings("old", "secret");
+        Ini after = ini;
+        (address ? after.ip : after.port) = shortened.toStdString();
+        after.keepConn = "1";
+        after.pass = Scrambled(setup, "secret");
+        QCOMPARE(*ScratchDirectory::Read(kFile), after.Text());
+    }
+
+    // The pull on every change of the port text refuses nothing: a field over its limit keeps
+    // the value it had.
+    void portChangeKeepsTheValueOfAnOverLongField() {
+        ScratchDirectory::Write(kFile, Ini{.ip = "127.000.000.00001", .port = "5000100"}.Text());
+        SetupDialog setup(Edition::Current);
+        const Controls controls(setup);
+        RunModal(setup, [&] {
+            controls.serverIp->setCursorPosition(0);
+            QTest::keyClick(controls.serverIp, Qt::Key_Delete);
+            QCOMPARE(controls.serverIp->text(), QString("27.000.000.00001"));
+
+            controls.port->setCursorPosition(2);
+            QTest::keyClick(controls.port, Qt::Key_Delete);
+            QCOMPARE(controls.port->text(), QString("500100"));
+            QCOMPARE(controls.port->cursorPosition(), 2);
+            QCOMPARE(setup.values.portText, std::string("5000100"));
+
+            QTest::keyClick(controls.port, Qt::Key_Delete);
+            QCOMPARE(controls.port->text(), QString("50100"));
+            QCOMPARE(controls.port->cursorPosition(), 2);
+            QCOMPARE(setup.values.portText, std::string("50100"));
+            QTest::keyClick(controls.port, Qt::Key_7);
+            QCOMPARE(controls.port->text(), QString("50100"));
+
+            QCOMPARE(setup.values.serverIp, std::string("127.000.000.00001"));
+            QVERIFY(VisibleMessageBoxes().isEmpty());
+        });
     }
 
     void savePasswordRule() {

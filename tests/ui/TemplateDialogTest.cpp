@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
@@ -12,8 +13,10 @@
 #include <QtTest>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ui/Cp1251.h"
 #include "ui/DialogTemplate.h"
@@ -34,7 +37,7 @@ namespace {
 constexpr char kEveryKind[] = R"({
   "id": 900, "caption": "Проба", "x": 0, "y": 0, "width": 200, "height": 160,
   "font": {"family": "DejaVu Sans", "pointSize": 9},
-  "styles": ["popup", "caption", "sysMenu", "modalFrame"],
+  "styles": ["popup", "caption", "sysMenu", "modalFrame"], "labelFor": 11,
   "controls": [
     {"id": 1, "kind": "button", "text": "OK", "x": 150, "y": 7, "width": 43, "height": 14,
      "styles": ["default", "tabStop"]},
@@ -43,15 +46,17 @@ constexpr char kEveryKind[] = R"({
     {"id": 11, "kind": "edit", "x": 7, "y": 24, "width": 90, "height": 40,
      "styles": ["multiLine", "readOnly", "vScroll", "staticEdge", "tabStop"]},
     {"id": 12, "kind": "static", "text": "Метка", "x": 7, "y": 70, "width": 30, "height": 8,
-     "styles": ["noWordWrap"]},
-    {"id": 13, "kind": "checkBox", "text": "Флажок", "x": 40, "y": 70, "width": 60, "height": 10},
+     "styles": ["noWordWrap"], "labelFor": 10},
+    {"id": 13, "kind": "checkBox", "text": "Флажок", "x": 40, "y": 70, "width": 60, "height": 10,
+     "labelFor": 14},
     {"id": 14, "kind": "comboBox", "x": 7, "y": 84, "width": 60, "height": 52,
      "styles": ["dropDownList", "tabStop"], "items": ["один", "два"]},
     {"id": 15, "kind": "scrollBar", "x": 70, "y": 84, "width": 10, "height": 14,
      "styles": ["vertical"]},
     {"id": 16, "kind": "listView", "x": 100, "y": 24, "width": 93, "height": 60,
      "styles": ["report", "border", "tabStop"]},
-    {"kind": "groupBox", "text": "Рамка", "x": 3, "y": 100, "width": 190, "height": 55}
+    {"kind": "groupBox", "text": "Рамка", "x": 3, "y": 100, "width": 190, "height": 55,
+     "labelFor": 16}
   ]
 })";
 
@@ -171,6 +176,13 @@ private slots:
         QTest::newRow("fraction") << QByteArray(R"("width": 43)") << QByteArray(R"("width": 4.5)");
         QTest::newRow("missing size") << QByteArray(R"("height": 14,)") << QByteArray();
         QTest::newRow("not json") << QByteArray(R"("controls": [)") << QByteArray("[");
+        QTest::newRow("label for no control")
+            << QByteArray(R"("labelFor": 10)") << QByteArray(R"("labelFor": 99)");
+        QTest::newRow("caption for no control")
+            << QByteArray(R"("labelFor": 11)") << QByteArray(R"("labelFor": 99)");
+        QTest::newRow("label for itself")
+            << QByteArray(R"("labelFor": 14)") << QByteArray(R"("labelFor": 13)");
+        QTest::newRow("label without text") << QByteArray(R"("text": "Метка", )") << QByteArray();
     }
 
     void refusesMalformedTemplates() {
@@ -213,6 +225,93 @@ private slots:
         QCOMPARE(dialogTemplate.fontFamily, QString("MS Sans Serif"));
         QCOMPARE(dialogTemplate.fontPointSize, 8);
         QVERIFY(ControlIds(dialogTemplate) == ids);
+    }
+
+    // A screen reader names each box and list by the text that labels it on screen; the edits
+    // also have that text as their label relation.
+    void namesControlsByTheirLabels_data() {
+        QTest::addColumn<Edition>("edition");
+        QTest::addColumn<int>("dialogId");
+        QTest::addColumn<int>("controlId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("labelledBy");
+        const auto row = [](const char* tag, Edition edition, int dialogId, int controlId,
+                            const QString& name, bool related) {
+            QTest::newRow(tag) << edition << dialogId << controlId << name
+                               << (related ? QStringList{name} : QStringList{});
+        };
+        row("current login", Edition::Current, 102, 1000, "Логин:", true);
+        row("current password", Edition::Current, 102, 1001, "Пароль:", true);
+        row("current traffic list", Edition::Current, 102, 1015, "Статистика", false);
+        row("current server address", Edition::Current, 134, 1002, "IP сервера", true);
+        row("current port", Edition::Current, 134, 1012, "Порт", true);
+        row("current start-up direction", Edition::Current, 134, 1030, "Подключать при запуске",
+            false);
+        row("current pager text", Edition::Current, 135, 1018, "Пейджер", false);
+        row("legacy login", Edition::Legacy, 102, 1000, "Login", true);
+        row("legacy password", Edition::Legacy, 102, 1001, "Password", true);
+        row("legacy traffic list", Edition::Legacy, 102, 1015, "Traffic statistics:", false);
+        row("legacy server address", Edition::Legacy, 134, 1002, "Server IP", true);
+        row("legacy port", Edition::Legacy, 134, 1012, "Port", true);
+        row("legacy pager text", Edition::Legacy, 135, 1018, "Pager", false);
+    }
+
+    void namesControlsByTheirLabels() {
+        QFETCH(Edition, edition);
+        QFETCH(int, dialogId);
+        QFETCH(int, controlId);
+        QFETCH(QString, name);
+        QFETCH(QStringList, labelledBy);
+        TemplateDialog dialog(DialogTemplate::Load(edition, dialogId));
+        QWidget* control = dialog.Control(controlId);
+        // Here a list with an item chosen is announced by that item, and by its name only
+        // while nothing is chosen.
+        if (auto* list = qobject_cast<QComboBox*>(control)) {
+            list->setCurrentIndex(-1);
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QStringList labels;
+        for (const auto& [label, relation] : accessible->relations(QAccessible::Label)) {
+            labels.append(label->text(QAccessible::Name));
+        }
+        QCOMPARE(labels, labelledBy);
+    }
+
+    void tabsThroughTheControlsInTemplateOrder_data() {
+        QTest::addColumn<Edition>("edition");
+        QTest::addColumn<int>("dialogId");
+        for (const Edition edition : {Edition::Current, Edition::Legacy}) {
+            for (const int dialogId : {102, 134, 135}) {
+                const QString tag = QString("%1 %2")
+                                        .arg(edition == Edition::Current ? "current" : "legacy")
+                                        .arg(dialogId);
+                QTest::newRow(qPrintable(tag)) << edition << dialogId;
+            }
+        }
+    }
+
+    void tabsThroughTheControlsInTemplateOrder() {
+        QFETCH(Edition, edition);
+        QFETCH(int, dialogId);
+        const DialogTemplate dialogTemplate = DialogTemplate::Load(edition, dialogId);
+        TemplateDialog dialog(dialogTemplate);
+        std::vector<int> expected;
+        std::map<const QWidget*, int> ids;
+        for (const ControlTemplate& control : dialogTemplate.controls) {
+            if (control.Has(u"tabStop")) {
+                expected.push_back(control.id);
+                ids[dialog.Control(control.id)] = control.id;
+            }
+        }
+        std::vector<int> chain;
+        for (QWidget* widget = dialog.nextInFocusChain(); widget != &dialog;
+             widget = widget->nextInFocusChain()) {
+            if (const auto found = ids.find(widget); found != ids.end()) {
+                chain.push_back(found->second);
+            }
+        }
+        QVERIFY(chain == expected);
     }
 
     void convertsWindows1251AtTheBoundary() {
