@@ -14,6 +14,10 @@ ui::EditionDescription CurrentEdition() {
     edition.totalColumnWidth = 100;
     edition.noAnswerText = "Сервер не отвечает.";
     edition.badLoginText = "Неверный пароль (логин)";
+    edition.connectedStateName = "Состояние: подключено";
+    edition.notConnectedStateName = "Состояние: не подключено";
+    edition.connectionLostText = "Соединение с сервером потеряно.";
+    edition.connectionRestoredText = "Соединение с сервером восстановлено.";
     edition.hasDirections = true;
     return edition;
 }

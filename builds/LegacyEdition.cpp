@@ -14,6 +14,10 @@ ui::EditionDescription LegacyEdition() {
     edition.totalColumnWidth = 55;
     edition.noAnswerText = "Server not response";
     edition.badLoginText = "Wrong login or password";
+    edition.connectedStateName = "State: connected";
+    edition.notConnectedStateName = "State: not connected";
+    edition.connectionLostText = "The connection to the server is lost.";
+    edition.connectionRestoredText = "The connection to the server is restored.";
     edition.hasDirections = false;
     edition.focusLoginAtStart = true;
     return edition;

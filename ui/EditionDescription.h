@@ -20,6 +20,12 @@ struct EditionDescription {
     int totalColumnWidth = 0;
     QString noAnswerText;
     QString badLoginText;
+    // What a screen reader says of the state lamp in each state.
+    QString connectedStateName;
+    QString notConnectedStateName;
+    // The desktop notifications of a connection lost, and restored, while the window is hidden.
+    QString connectionLostText;
+    QString connectionRestoredText;
     // Three direction buttons that the program enables and disables, and access requests that
     // name the direction. Without them one connect button stands where the first one is, no
     // control is ever enabled or disabled, and the access request carries no direction.

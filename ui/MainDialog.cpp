@@ -1,8 +1,6 @@
 #include "ui/MainDialog.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -10,7 +8,6 @@
 #include "settings/TextRoutines.h"
 #include "ui/Cp1251.h"
 #include "ui/LogCategories.h"
-#include "ui/MenuTemplate.h"
 #include "ui/StatusFormat.h"
 #include "ui/UiResources.h"
 
@@ -54,6 +51,8 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
       balanceLabel_(ControlAs<QLabel>(kBalanceId)),
       quotaLabel_(ControlAs<QLabel>(kQuotaId)),
       trafficList_(ControlAs<QTreeWidget>(kTrafficListId)),
+      tray_(edition, windowTitle()),
+      notifier_(windowTitle(), edition.desktopFileName),
       tickTimer_(new QTimer(this)),
       retryStamp_(clock_()) {
     loginEdit_->setMaxLength(kLoginLimit);
@@ -63,21 +62,10 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
 
     pager_ = std::make_unique<PagerDialog>(edition_.edition);
 
-    notConnectedMenu_.reset(
-        MenuTemplate::Load(edition_.edition, kNotConnectedMenuId).Build(nullptr));
-    connectedMenu_.reset(MenuTemplate::Load(edition_.edition, kConnectedMenuId).Build(nullptr));
-    // Both menus live as long as the window, so one that is open when the face changes stays
-    // usable and its command is handled as usual.
-    for (QMenu* menu : {notConnectedMenu_.get(), connectedMenu_.get()}) {
-        connect(menu, &QMenu::triggered, this,
-                [this](QAction* action) { OnMenuCommand(action->data().toInt()); });
-    }
-    currentMenu_ = notConnectedMenu_.get();
-
-    trayIcon_ = new QSystemTrayIcon(UiResources::Icon(kNotConnectedIcon), this);
-    trayIcon_->setToolTip(edition_.trayTip);
-    connect(trayIcon_, &QSystemTrayIcon::activated, this, &MainDialog::OnTrayActivated);
-    trayIcon_->show();
+    connect(&tray_, &TrayIcon::commandChosen, this, &MainDialog::OnMenuCommand);
+    connect(&tray_, &TrayIcon::restoreRequested, this, &MainDialog::RestoreWindow);
+    tray_.Show();
+    NameStateLamp();
 
     loginText_ = setup.values.store.Get(settings::SettingsValues::kLoginKey).value_or("");
     passwordText_ = setup.values.store
@@ -222,7 +210,7 @@ void MainDialog::OnSettingsButton() {
 }
 
 void MainDialog::OnPagerButton() {
-    pager_->DoModal();
+    pager_->DoModal(this);
 }
 
 void MainDialog::OnMenuCommand(int command) {
@@ -246,14 +234,6 @@ void MainDialog::OnMenuCommand(int command) {
     }
 }
 
-void MainDialog::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::Context) {
-        currentMenu_->popup(QCursor::pos());
-    } else if (reason == QSystemTrayIcon::DoubleClick) {
-        RestoreWindow();
-    }
-}
-
 void MainDialog::ConnectFromMenu() {
     PrepareSession();
     session.Connect();
@@ -274,14 +254,18 @@ void MainDialog::RestoreWindow() {
 }
 
 void MainDialog::HideToTray() {
+    // Only hidden: changing the window's state now would make the display server map it again.
+    // The minimised state is dropped when the window is restored.
     hide();
-    // Hidden as a normal window: some window managers would minimise a window that was hidden
-    // minimised again as soon as it is shown, and it would vanish once more.
-    setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
 bool MainDialog::MayHide() const {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return tray_.IsAvailable();
+}
+
+void MainDialog::NameStateLamp() {
+    stateLamp_->setAccessibleName(shownConnected_ != 0 ? edition_.connectedStateName
+                                                       : edition_.notConnectedStateName);
 }
 
 void MainDialog::ShowErrorBox(const QString& text) {
@@ -290,8 +274,10 @@ void MainDialog::ShowErrorBox(const QString& text) {
     // come back when it is closed.
     auto* box = new QMessageBox(QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Over the window, but holding up neither the window nor the tray.
+    box->setWindowModality(Qt::NonModal);
     connect(box, &QMessageBox::finished, this, [this] { SetDirectionButtons(true, true, true); });
-    box->open();
+    box->show();
 }
 
 void MainDialog::OnTick() {
@@ -328,10 +314,10 @@ void MainDialog::OnTick() {
         session.Connect();
     }
     if (session.accessGranted != shownConnected_) {
+        NotifyLossOrReturn(result == session::StepResult::StepDropped);
         SwitchFace();
     }
     if (hideOnConnect_ != 0 && session.accessGranted != 0 && MayHide()) {
-        showMinimized();
         HideToTray();
         hideOnConnect_ = 0;
     }
@@ -352,18 +338,30 @@ void MainDialog::RefreshStatistics() {
     PushTexts();
 }
 
+void MainDialog::NotifyLossOrReturn(bool lost) {
+    if (lost && shownConnected_ != 0 && isHidden()) {
+        notifier_.Notify(edition_.connectionLostText);
+        lossNotified_ = true;
+    } else if (session.accessGranted != 0 && lossNotified_) {
+        if (isHidden()) {
+            notifier_.Notify(edition_.connectionRestoredText);
+        }
+        lossNotified_ = false;
+    }
+}
+
 void MainDialog::SwitchFace() {
     shownConnected_ = session.accessGranted;
     const bool connected = shownConnected_ != 0;
     qCDebug(lcUi) << (connected ? "face: connected" : "face: not connected");
-    currentMenu_ = connected ? connectedMenu_.get() : notConnectedMenu_.get();
+    tray_.SetConnected(connected);
     loginEdit_->setReadOnly(connected);
     passwordEdit_->setReadOnly(connected);
     setup.values.sessionLocked = connected ? 1 : 0;
     if (!connected) {
         SetDirectionButtons(true, true, true);
     }
-    trayIcon_->setIcon(UiResources::Icon(connected ? kConnectedIcon : kNotConnectedIcon));
+    NameStateLamp();
     update();
 }
 
@@ -375,7 +373,7 @@ void MainDialog::ClosePath() {
     qCDebug(lcUi) << "closing";
     tickTimer_->stop();
     session.Disconnect();
-    trayIcon_->hide();
+    tray_.Remove();
     emit closed();
 }
 

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -14,10 +13,12 @@
 
 #include "platform/Clock.h"
 #include "session/SessionClient.h"
+#include "ui/DesktopNotifier.h"
 #include "ui/EditionDescription.h"
 #include "ui/PagerDialog.h"
 #include "ui/SetupDialog.h"
 #include "ui/TemplateDialog.h"
+#include "ui/TrayIcon.h"
 
 namespace ui {
 
@@ -42,8 +43,6 @@ public:
     static constexpr int kQuotaId = 1016;
     static constexpr int kPagerButtonId = 1017;
 
-    static constexpr int kNotConnectedMenuId = 131;
-    static constexpr int kConnectedMenuId = 132;
     static constexpr int kExitCommand = 32771;
     static constexpr int kRestoreCommand = 32772;
     static constexpr int kConnectCommand = 32773;
@@ -51,8 +50,8 @@ public:
     static constexpr int kConnectedRestoreCommand = 32775;
     static constexpr int kDisconnectCommand = 32776;
 
-    static constexpr int kConnectedIcon = 129;
-    static constexpr int kNotConnectedIcon = 130;
+    static constexpr int kConnectedIcon = TrayIcon::kConnectedIcon;
+    static constexpr int kNotConnectedIcon = TrayIcon::kNotConnectedIcon;
     static constexpr int kWindowIcon = 133;
 
     // Direction codes of the access request.
@@ -83,7 +82,6 @@ public:
     void OnSettingsButton();
     void OnPagerButton();
     void OnMenuCommand(int command);
-    void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
     // The menu's "Connect" and "Disconnect"; without directions also the two buttons.
     void ConnectFromMenu();
     void DisconnectFromMenu();
@@ -94,10 +92,10 @@ public:
     // once, whether the window is closed by the user, by a signal or by the desktop session.
     void ClosePath();
 
-    QMenu* currentMenu() const { return currentMenu_; }
+    QMenu* currentMenu() const { return tray_.currentMenu(); }
     int shownConnected() const { return shownConnected_; }
     PagerDialog& pager() { return *pager_; }
-    QSystemTrayIcon& trayIcon() { return *trayIcon_; }
+    TrayIcon& trayIcon() { return tray_; }
 
     session::SessionClient session;
     SetupDialog setup;
@@ -121,9 +119,14 @@ private:
     void ShowErrorBox(const QString& text);
     void RefreshStatistics();
     void SwitchFace();
+    // A connection lost, or restored after a loss, while the window is hidden says so on the
+    // desktop: nobody sees the face change.
+    void NotifyLossOrReturn(bool lost);
     void ConnectAtStart();
     // Without a system tray a hidden window could not be brought back.
     bool MayHide() const;
+    // What a screen reader says of the state lamp.
+    void NameStateLamp();
     void HideToTray();
 
     EditionDescription edition_;
@@ -146,10 +149,8 @@ private:
     std::string quotaText_;
 
     std::unique_ptr<PagerDialog> pager_;
-    std::unique_ptr<QMenu> notConnectedMenu_;
-    std::unique_ptr<QMenu> connectedMenu_;
-    QMenu* currentMenu_ = nullptr;
-    QSystemTrayIcon* trayIcon_ = nullptr;
+    TrayIcon tray_;
+    DesktopNotifier notifier_;
     QTimer* tickTimer_;
 
     int shownConnected_ = 0;
@@ -157,6 +158,8 @@ private:
     std::int32_t shownBalance_ = 0;
     std::int64_t retryStamp_ = 0;
     bool closed_ = false;
+    // A lost connection was notified while the window was hidden; its return is notified too.
+    bool lossNotified_ = false;
 };
 
 }  // namespace ui

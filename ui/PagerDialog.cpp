@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
@@ -39,12 +42,17 @@ PagerDialog::~PagerDialog() {
     }
 }
 
-int PagerDialog::DoModal() {
+int PagerDialog::DoModal(QWidget* owner) {
+    // Owned by the window only while it runs, and modal to it alone: the tray's menu and the
+    // message boxes stay usable.
+    setParent(owner, windowFlags());
+    setWindowModality(Qt::WindowModal);
     isOpen_ = 1;
     textBox_->setPlainText(Cp1251::ToQString(history_.historyText()));
     textBox_->setFocus();
     const int result = exec();
     isOpen_ = 0;
+    setParent(nullptr, windowFlags());
     return result;
 }
 
@@ -58,15 +66,50 @@ int PagerDialog::ShowMessage(std::int32_t time, std::string_view text) {
     }
     // The caller is the main window's tick, which must not wait for the user: the box shows
     // without blocking, owned by no window, and saving waits for it to close.
-    auto* box = new QMessageBox(QMessageBox::NoIcon, kMessageCaption, Cp1251::ToQString(entry),
-                                QMessageBox::Ok);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* box = MessageBox(entry);
     connect(box, &QMessageBox::finished, this, [this] { history_.SaveHistory(); });
     std::erase_if(boxes_, [](const QPointer<QMessageBox>& open) { return open.isNull(); });
     boxes_.emplace_back(box);
     box->show();
     return 0;
+}
+
+QMessageBox* PagerDialog::MessageBox(const std::string& entry) {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, kMessageCaption,
+                                WrappableText(Cp1251::ToQString(entry)), QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // The box waits for the user without holding up anything else: the main window, the tray
+    // and further boxes stay usable.
+    box->setWindowModality(Qt::NonModal);
+    // Wide enough for its whole caption in the window manager's title font, which is often
+    // bold, beside the title bar's buttons.
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    const int captionWidth =
+        QFontMetrics(titleFont).horizontalAdvance(kMessageCaption) + kTitleBarAllowance;
+    auto* layout = qobject_cast<QGridLayout*>(box->layout());
+    if (layout != nullptr) {
+        layout->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum), layout->rowCount(),
+                        0, 1, layout->columnCount());
+    }
+    return box;
+}
+
+QString PagerDialog::WrappableText(const QString& text) {
+    // A run without any space could not wrap and would reach past the screen; an invisible
+    // break opportunity inside every long run lets it wrap.
+    QString wrappable;
+    int run = 0;
+    for (const QChar character : text) {
+        run = character.isSpace() ? 0 : run + 1;
+        if (run > kLongestUnbrokenRun) {
+            wrappable.append(kZeroWidthSpace);
+            run = 1;
+        }
+        wrappable.append(character);
+    }
+    return wrappable;
 }
 
 bool PagerDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -33,8 +33,9 @@ public:
     // Message boxes still open go with the pager, and the history is saved once for them.
     ~PagerDialog() override;
 
-    // Shows the window modally with the history so far; returns its result.
-    int DoModal();
+    // Shows the window with the history so far, modal to owner (none: to no window); returns its
+    // result.
+    int DoModal(QWidget* owner = nullptr);
 
     // Adds a message that came at time (seconds since 1970 UTC); text ends at its first zero
     // byte or after 248 bytes. With the window open the entry appears at the bottom of it;
@@ -51,6 +52,15 @@ protected:
 private:
     // Puts the caret at the start with nothing selected and the newest entries in view.
     void ScrollToEnd();
+    // The box of a message that came while the window was closed.
+    QMessageBox* MessageBox(const std::string& entry);
+    // The text with a break opportunity in every run of characters too long for one line.
+    static QString WrappableText(const QString& text);
+
+    static constexpr int kLongestUnbrokenRun = 40;
+    static constexpr QChar kZeroWidthSpace{0x200B};
+    // The title bar's icon and buttons beside the caption.
+    static constexpr int kTitleBarAllowance = 120;
 
     history::PagerHistory history_;
     QPlainTextEdit* textBox_;

@@ -51,7 +51,12 @@ QByteArray UiResources::Read(const QString& path) {
 
 QIcon UiResources::Icon(int id) {
     EnsureRegistered();
-    return QIcon(QString(":/icons/%1.png").arg(id));
+    QIcon icon;
+    // With their sizes given, the images are read only when one of them is drawn.
+    for (const int size : kIconSizes) {
+        icon.addFile(QString(":/icons/%1-%2.png").arg(id).arg(size), QSize(size, size));
+    }
+    return icon;
 }
 
 }  // namespace ui

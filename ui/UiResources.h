@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 #include "settings/Edition.h"
@@ -14,6 +15,9 @@ namespace ui {
 // each named by its resource id.
 class UiResources {
 public:
+    // Each icon comes drawn at these sizes, so trays and panels at any scale draw it crisply.
+    static constexpr std::array kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+
     static QString DialogPath(settings::Edition edition, int id);
     static QString MenuPath(settings::Edition edition, int id);
     static QIcon Icon(int id);

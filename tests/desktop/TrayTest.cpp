@@ -17,9 +17,11 @@ using ui::MainDialog;
 
 namespace {
 
-constexpr int kTrayImageSize = 16;
 constexpr int kToolMilliseconds = 5000;
 constexpr int kOpaque = 255;
+constexpr int kPaintProbeStep = 8;
+// Long enough for a window manager to have acted on whatever the program asked of it.
+constexpr int kSettleMilliseconds = 300;
 
 // Moves the real pointer and clicks through the X server, as a user would.
 void Xdotool(const QStringList& arguments) {
@@ -27,6 +29,49 @@ void Xdotool(const QStringList& arguments) {
     tool.start("xdotool", arguments);
     QVERIFY2(tool.waitForFinished(kToolMilliseconds), "xdotool did not finish");
     QCOMPARE(tool.exitCode(), 0);
+}
+
+QString Tool(const QString& program, const QStringList& arguments) {
+    QProcess tool;
+    tool.start(program, arguments);
+    tool.waitForFinished(kToolMilliseconds);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// What the X server says of the window, not what Qt believes: mapped on screen, or withdrawn
+// (unmapped, and no window manager keeps it as a normal or minimised window).
+bool IsMapped(const QWidget& window) {
+    return Tool("xwininfo", {"-id", QString::number(window.winId())})
+        .contains("Map State: IsViewable");
+}
+
+bool WindowManagerRuns() {
+    return Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+}
+
+bool IsWithdrawn(const QWidget& window) {
+    const QString state = Tool("xprop", {"-id", QString::number(window.winId()), "WM_STATE"});
+    return !IsMapped(window) && !state.contains("Normal") && !state.contains("Iconic");
+}
+
+// A window mapped before it painted shows black.
+bool IsPainted(const QWidget& window) {
+    const QImage shown =
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
+            .toImage();
+    for (int y = 0; y < shown.height(); y += kPaintProbeStep) {
+        for (int x = 0; x < shown.width(); x += kPaintProbeStep) {
+            if (qGray(shown.pixel(x, y)) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool IsShownPainted(const QWidget& window) {
+    return IsMapped(window) && IsPainted(window);
 }
 
 void ClickTrayIcon(const QSystemTrayIcon& icon, const QStringList& click) {
@@ -47,29 +92,33 @@ bool OpaquePixelsMatch(const QImage& shown, const QImage& image, int left, int t
     return true;
 }
 
-// What the screen shows where the tray icon is: every opaque pixel of image id, wherever the
-// tray placed the image inside the icon's area.
+// What the screen shows where the tray icon is: every opaque pixel of image id at one of its
+// sizes, wherever the tray placed the image inside the icon's area.
 bool TrayShows(const QSystemTrayIcon& icon, int id) {
     const QRect area = icon.geometry();
-    if (area.width() < kTrayImageSize || area.height() < kTrayImageSize) {
-        return false;
-    }
     const QImage shown = QGuiApplication::primaryScreen()
                              ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                              .toImage()
                              .convertToFormat(QImage::Format_ARGB32);
-    const QImage image = ui::UiResources::Icon(id)
-                             .pixmap(kTrayImageSize)
-                             .toImage()
-                             .convertToFormat(QImage::Format_ARGB32);
-    for (int top = 0; top + image.height() <= shown.height(); ++top) {
-        for (int left = 0; left + image.width() <= shown.width(); ++left) {
-            if (OpaquePixelsMatch(shown, image, left, top)) {
-                return true;
+    // The tray draws whichever of the icon's sizes fits its place best.
+    for (const int size : ui::UiResources::kIconSizes) {
+        const QImage image = ui::UiResources::Icon(id)
+                                 .pixmap(QSize(size, size), 1.0)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+        for (int top = 0; top + image.height() <= shown.height(); ++top) {
+            for (int left = 0; left + image.width() <= shown.width(); ++left) {
+                if (OpaquePixelsMatch(shown, image, left, top)) {
+                    return true;
+                }
             }
         }
     }
     return false;
+}
+
+const QSystemTrayIcon& Icon(MainDialog& window) {
+    return *window.trayIcon().systemTrayIcon();
 }
 
 // The current edition's window with a real system tray.
@@ -80,7 +129,8 @@ public:
 
 }  // namespace
 
-// Runs on a virtual X display with trayer as the system tray (tests/desktop/run-with-tray).
+// Runs on a virtual X display with trayer as the system tray (tests/desktop/run-desktop), under
+// each window manager and none.
 class TrayTest : public QObject {
     Q_OBJECT
 
@@ -90,14 +140,14 @@ private slots:
     void IconFollowsTheLoginAndOffersTheConnectedMenu() {
         Harness harness;
         MainDialog& window = *harness.window;
-        QVERIFY(window.trayIcon().isVisible());
-        QTRY_VERIFY(TrayShows(window.trayIcon(), MainDialog::kNotConnectedIcon));
+        QVERIFY(Icon(window).isVisible());
+        QTRY_VERIFY(TrayShows(Icon(window), MainDialog::kNotConnectedIcon));
 
         harness.LogIn(MainDialog::kDirectionWorld);
-        QTRY_VERIFY(TrayShows(window.trayIcon(), MainDialog::kConnectedIcon));
-        QVERIFY(!TrayShows(window.trayIcon(), MainDialog::kNotConnectedIcon));
+        QTRY_VERIFY(TrayShows(Icon(window), MainDialog::kConnectedIcon));
+        QVERIFY(!TrayShows(Icon(window), MainDialog::kNotConnectedIcon));
 
-        ClickTrayIcon(window.trayIcon(), {"click", "3"});
+        ClickTrayIcon(Icon(window), {"click", "3"});
         QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
         QCOMPARE(QApplication::activePopupWidget(), window.currentMenu());
         const QList<QAction*> actions = window.currentMenu()->actions();
@@ -116,18 +166,23 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+        QTRY_VERIFY(IsShownPainted(window));
+
         harness.LogIn(MainDialog::kDirectionWorld);
-        QVERIFY(!window.isVisible());
+        QTRY_VERIFY(IsWithdrawn(window));
+        // And it stays so, whatever the window manager does with it afterwards.
+        QTest::qWait(kSettleMilliseconds);
+        QVERIFY(IsWithdrawn(window));
 
         window.RestoreWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(IsShownPainted(window));
         window.OnDisconnectButton();
         harness.Tick();
         QCOMPARE(window.shownConnected(), 0);
         harness.LogIn(MainDialog::kDirectionLocal);
         QCOMPARE(window.shownConnected(), 1);
-        QVERIFY(window.isVisible());
-        QVERIFY(!window.isMinimized());
+        QTest::qWait(kSettleMilliseconds);
+        QVERIFY(IsShownPainted(window));
     }
 
     void MinimisingHidesAndDoubleClickRestores() {
@@ -135,14 +190,26 @@ private slots:
         MainDialog& window = *harness.window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(TrayShows(window.trayIcon(), MainDialog::kNotConnectedIcon));
+        QTRY_VERIFY(TrayShows(Icon(window), MainDialog::kNotConnectedIcon));
 
-        window.showMinimized();
-        QTRY_VERIFY(!window.isVisible());
+        QTRY_VERIFY(IsShownPainted(window));
 
-        ClickTrayIcon(window.trayIcon(), {"click", "--repeat", "2", "--delay", "100", "1"});
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(!window.isMinimized());
+        if (!WindowManagerRuns()) {
+            QSKIP("only a window manager minimises a window");
+        }
+        for (int round = 0; round < 2; ++round) {
+            // As the user does it, once the window manager has settled the window: its own
+            // minimise, which it then reports.
+            QTest::qWait(kSettleMilliseconds);
+            Xdotool({"windowminimize", QString::number(window.winId())});
+            QTRY_VERIFY(IsWithdrawn(window));
+            QTest::qWait(kSettleMilliseconds);
+            QVERIFY(IsWithdrawn(window));
+
+            ClickTrayIcon(Icon(window), {"click", "--repeat", "2", "--delay", "100", "1"});
+            QTRY_VERIFY(IsShownPainted(window));
+            QVERIFY(!window.isMinimized());
+        }
     }
 };
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QIcon>
+#include <QMenu>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+#include "ui/EditionDescription.h"
+
+namespace ui {
+
+class StatusNotifierItem;
+
+// The program's icon in the desktop's tray with its two faces: not connected (image 130, menu
+// 131) and connected (image 129, menu 132). On a StatusNotifierItem host the icon and the menu
+// go over D-Bus and the host draws them; elsewhere Qt's tray icon docks into an XEmbed tray,
+// the menu opens on the right button and a double click restores the window.
+class TrayIcon : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kNotConnectedMenuId = 131;
+    static constexpr int kConnectedMenuId = 132;
+    static constexpr int kConnectedIcon = 129;
+    static constexpr int kNotConnectedIcon = 130;
+
+    // title names the icon where the host lists it: the window's caption.
+    TrayIcon(const EditionDescription& edition, const QString& title, QObject* parent = nullptr);
+    ~TrayIcon() override;
+
+    // Puts the icon into the tray, or takes it out for good.
+    void Show();
+    void Remove();
+    void SetConnected(bool connected);
+
+    QMenu* currentMenu() const { return currentMenu_; }
+    QString toolTip() const { return toolTip_; }
+    // Shown and not removed; whether a tray host draws it is IsAvailable().
+    bool isVisible() const { return shown_; }
+    // Whether a tray shows the icon, so that a window hidden now can be brought back.
+    bool IsAvailable() const;
+    bool onStatusNotifierHost() const { return item_ != nullptr; }
+    // Qt's icon, where the tray is not a StatusNotifierItem host; null there.
+    QSystemTrayIcon* systemTrayIcon() const { return systemTrayIcon_; }
+
+signals:
+    // A command chosen from the menu, by its id.
+    void commandChosen(int command);
+    // The tray's way back to the window: a double click, or the host's activation.
+    void restoreRequested();
+
+private:
+    void OnActivated(QSystemTrayIcon::ActivationReason reason);
+
+    QString toolTip_;
+    std::unique_ptr<QMenu> notConnectedMenu_;
+    std::unique_ptr<QMenu> connectedMenu_;
+    QMenu* currentMenu_ = nullptr;
+    QIcon connectedImage_;
+    QIcon notConnectedImage_;
+    StatusNotifierItem* item_ = nullptr;
+    QSystemTrayIcon* systemTrayIcon_ = nullptr;
+    bool shown_ = false;
+};
+
+}  // namespace ui
