@@ -5,10 +5,12 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QtTest>
 
 #include "builds/CurrentEdition.h"
 #include "support/MainWindowHarness.h"
+#include "support/MessageBoxes.h"
 #include "ui/MainDialog.h"
 #include "ui/UiResources.h"
 
@@ -72,6 +74,12 @@ bool IsPainted(const QWidget& window) {
 
 bool IsShownPainted(const QWidget& window) {
     return IsMapped(window) && IsPainted(window);
+}
+
+// A left click into the middle of a control of the window, through the X server.
+void ClickControl(const MainDialog& window, int id) {
+    const QPoint centre = window.mapToGlobal(window.Control(id)->geometry().center());
+    Xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
 }
 
 void ClickTrayIcon(const QSystemTrayIcon& icon, const QStringList& click) {
@@ -183,6 +191,43 @@ private slots:
         QCOMPARE(window.shownConnected(), 1);
         QTest::qWait(kSettleMilliseconds);
         QVERIFY(IsShownPainted(window));
+    }
+
+    void AMessageBoxLeavesTheTrayAndTheWindowUsable() {
+        MainWindowHarness harness(builds::CurrentEdition(), {},
+                                  {"--message", "Maintenance tonight"});
+        MainDialog& window = *harness.window;
+        window.show();
+        QTRY_VERIFY(IsShownPainted(window));
+        harness.LogIn(MainDialog::kDirectionWorld);
+        QTRY_VERIFY(IsWithdrawn(window));
+        QTRY_COMPARE(testing_support::VisibleMessageBoxes().size(), 1);
+
+        ClickTrayIcon(Icon(window), {"click", "--repeat", "2", "--delay", "100", "1"});
+        QTRY_VERIFY(IsShownPainted(window));
+        QTest::qWait(kSettleMilliseconds);
+        ClickControl(window, MainDialog::kLocalButtonId);
+        QTRY_COMPARE(window.session.direction, MainDialog::kDirectionLocal);
+        QCOMPARE(testing_support::VisibleMessageBoxes().size(), 1);
+    }
+
+    void TheTrayMenuOpensWhileTheSetupDialogIsOpen() {
+        Harness harness;
+        MainDialog& window = *harness.window;
+        window.show();
+        QTRY_VERIFY(IsShownPainted(window));
+        QTRY_VERIFY(TrayShows(Icon(window), MainDialog::kNotConnectedIcon));
+        bool menuOpened = false;
+        QTimer::singleShot(0, &window, [&] {
+            QTRY_VERIFY(window.setup.isVisible());
+            ClickTrayIcon(Icon(window), {"click", "3"});
+            QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+            menuOpened = QApplication::activePopupWidget() == window.currentMenu();
+            window.currentMenu()->close();
+            window.setup.reject();
+        });
+        window.OnSettingsButton();
+        QVERIFY(menuOpened);
     }
 
     void MinimisingHidesAndDoubleClickRestores() {

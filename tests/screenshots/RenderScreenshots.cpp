@@ -1,9 +1,11 @@
-// Renders each edition's main window (logged in, with traffic rows), setup dialog and pager
-// into PNG files, for the documentation. Usage: render-screenshots OUTPUT_DIRECTORY
+// Renders each edition's main window (logged in, with traffic rows), setup dialog, pager and
+// tray menu into PNG files, for the documentation. Usage: render-screenshots OUTPUT_DIRECTORY
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,6 +18,9 @@
 #include "support/MessageBoxes.h"
 
 namespace {
+
+constexpr int kMenuPlace = 100;
+constexpr int kMenuMilliseconds = 200;
 
 // The operator's figures the pictures show. Class names are Windows-1251 bytes.
 std::vector<std::string> ServerOptions(bool russian) {
@@ -72,6 +77,12 @@ bool Render(const ui::EditionDescription& edition, const QString& prefix, const 
         SaveModal(
             window.pager(), [&] { window.pager().DoModal(); }, directory, prefix + "-pager.png") &&
         saved;
+    // The tray's menu of the connected face, as it opens at the tray icon.
+    QMenu* menu = window.currentMenu();
+    menu->popup(QPoint(kMenuPlace, kMenuPlace));
+    QTest::qWait(kMenuMilliseconds);
+    saved = Save(*menu, directory, prefix + "-tray-menu.png") && saved;
+    menu->close();
     return saved;
 }
 

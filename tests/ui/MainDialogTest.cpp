@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -233,6 +234,60 @@ private slots:
         QCOMPARE(harness.Buttons(), (std::vector<bool>{true, false, true}));
         boxes[0]->button(QMessageBox::Ok)->click();
         QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, true}));
+    }
+
+    // Neither the operator's box nor an error box holds up the window: a click on a direction
+    // button while one is open goes through.
+    void BoxesLeaveTheWindowUsable_data() {
+        QTest::addColumn<QStringList>("serverOptions");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("operator message")
+            << QStringList{"--message", "Maintenance tonight"} << "Internet access: Message";
+        QTest::newRow("error") << QStringList{"--silent"} << "Error";
+    }
+
+    void BoxesLeaveTheWindowUsable() {
+        QFETCH(QStringList, serverOptions);
+        QFETCH(QString, caption);
+        std::vector<std::string> options;
+        for (const QString& option : serverOptions) {
+            options.push_back(option.toStdString());
+        }
+        Harness harness({}, options);
+        MainDialog& window = *harness.window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.ConnectDirection(MainDialog::kDirectionWorld);
+        for (int tick = 0; tick < 8 && VisibleMessageBoxes().isEmpty(); ++tick) {
+            harness.now += 1;
+            harness.Tick();
+        }
+        const QList<QMessageBox*> boxes = VisibleMessageBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0]->windowTitle(), caption);
+        QVERIFY(QTest::qWaitForWindowExposed(boxes[0]));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+        QTest::mouseClick(window.ControlAs<QPushButton>(MainDialog::kLocalButtonId),
+                          Qt::LeftButton);
+        QCOMPARE(window.session.direction, MainDialog::kDirectionLocal);
+        QVERIFY(boxes[0]->isVisible());
+    }
+
+    void StateLampSaysTheStateInWords() {
+        Harness harness;
+        MainDialog& window = *harness.window;
+        const auto lampName = [&window] {
+            QAccessibleInterface* lamp =
+                QAccessible::queryAccessibleInterface(window.Control(MainDialog::kStateLampId));
+            return lamp->text(QAccessible::Name);
+        };
+        QCOMPARE(lampName(), QString("Состояние: не подключено"));
+        harness.LogIn(MainDialog::kDirectionWorld);
+        QCOMPARE(lampName(), QString("Состояние: подключено"));
+        window.OnDisconnectButton();
+        harness.Tick();
+        QCOMPARE(lampName(), QString("Состояние: не подключено"));
     }
 
     void ShowsFiguresAndTrafficRows() {

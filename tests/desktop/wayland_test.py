@@ -1,0 +1,54 @@
+#!/usr/bin/python3
+"""The program in a Wayland session: it starts, logs in at start, hides into the tray of a
+StatusNotifierItem host, comes back at the host's activation and logs out on SIGTERM, and says
+nothing on standard error meanwhile. Runs under tests/desktop/run-wayland.
+Usage: wayland_test.py BIN_DIR"""
+import signal
+import subprocess
+import sys
+import unittest
+
+import desktop_session
+import fake_desktop
+from desktop_session import wait_until
+from status_notifier_test import ITEM_INTERFACE, pump
+
+BIN_DIR = None
+WORLD_INDEX = "2"
+
+
+def shown_by_compositor(caption):
+    """Whether the compositor has a view of a top-level window with that caption."""
+    scene = subprocess.run(["timeout", "2", "weston-debug", "scene-graph"], capture_output=True,
+                           text=True).stdout
+    return f"top-level window '{caption}'" in scene
+
+
+class WaylandTest(unittest.TestCase):
+    def test_session(self):
+        bus, watcher, _ = fake_desktop.start()
+        for edition in ("client", "marvo"):
+            with self.subTest(edition=edition):
+                registered = len(watcher.items)
+                session = desktop_session.Session(BIN_DIR, edition,
+                                                  settings=["--auto-connect", WORLD_INDEX])
+                self.addCleanup(session.close)
+                caption = session.edition["caption"]
+                service = wait_until(lambda: watcher.items[registered:],
+                                     "the item's registration", pump=pump)[0]
+                wait_until(lambda: session.server_saw("AccessRequest"), "the login")
+                wait_until(lambda: not shown_by_compositor(caption), "the window to hide")
+
+                item = bus.get_object(service, "/StatusNotifierItem")
+                item.Activate(0, 0, dbus_interface=ITEM_INTERFACE)
+                wait_until(lambda: shown_by_compositor(caption), "the window restored")
+
+                session.program.send_signal(signal.SIGTERM)
+                self.assertEqual(session.program.wait(desktop_session.WAIT_SECONDS), 0)
+                self.assertEqual(session.server_saw("Logout"), 1)
+                self.assertEqual(session.stderr(), "")
+
+
+if __name__ == "__main__":
+    BIN_DIR = sys.argv.pop(1)
+    unittest.main()
