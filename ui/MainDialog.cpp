@@ -1,5 +1,6 @@
 #include "ui/MainDialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -58,7 +59,8 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
     loginEdit_->setMaxLength(kLoginLimit);
     passwordEdit_->setMaxLength(kPasswordLimit);
     PushTexts();
-    setWindowIcon(UiResources::Icon(kWindowIcon));
+    // The program's icon, on every window of it: the pager and the message boxes too.
+    QApplication::setWindowIcon(UiResources::Icon(kWindowIcon));
 
     pager_ = std::make_unique<PagerDialog>(edition_.edition);
 

@@ -20,6 +20,7 @@
 #include "support/MessageBoxes.h"
 #include "support/ScratchDirectory.h"
 #include "ui/MainDialog.h"
+#include "ui/UiResources.h"
 
 using session::SessionClient;
 using session::SessionState;
@@ -267,6 +268,12 @@ private slots:
         QCOMPARE(boxes[0]->windowTitle(), caption);
         QVERIFY(QTest::qWaitForWindowExposed(boxes[0]));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        // Every window carries the program's icon, at every size.
+        const QList<const QWidget*> windows = {&window, &window.pager(), boxes[0]};
+        for (const QWidget* shown : windows) {
+            QCOMPARE(shown->windowIcon().availableSizes().size(),
+                     static_cast<qsizetype>(ui::UiResources::kIconSizes.size()));
+        }
 
         QTest::mouseClick(window.ControlAs<QPushButton>(MainDialog::kLocalButtonId),
                           Qt::LeftButton);

@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
@@ -37,6 +40,9 @@ constexpr int kStillOpen = 99;
 std::string Entry(const std::string& text) {
     return history::PagerHistory::TimeLine(kTime) + "\r\n" + text + "\r\n";
 }
+
+// The longest message text a statistics reply carries.
+constexpr std::size_t kLongestMessage = 248;
 
 void CloseBox(QMessageBox* box) {
     box->button(QMessageBox::Ok)->click();
@@ -138,6 +144,23 @@ private slots:
         QVERIFY(VisibleMessageBoxes().isEmpty());
         QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
         QVERIFY(pager.historyText().ends_with(Entry(kPrivet) + "\r\n"));
+    }
+
+    void aLongWordWrapsInsideTheScreenAndTheCaptionFits() {
+        PagerDialog pager(Edition::Current);
+        const std::string word(kLongestMessage, 'x');
+        pager.ShowMessage(kTime, word);
+        QMessageBox* box = VisibleMessageBoxes().value(0);
+        QVERIFY(box != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(box->width() <= box->screen()->availableGeometry().width());
+        // The text wraps within the box instead of running out of it.
+        const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        QVERIFY(label != nullptr);
+        QVERIFY(label->minimumSizeHint().width() <= label->width());
+        QVERIFY(box->width() > QFontMetrics(box->font()).horizontalAdvance(box->windowTitle()));
+        // What the history keeps is the message as it came.
+        QVERIFY(pager.historyText().find(word) != std::string::npos);
     }
 
     void endingWithABoxOpenKeepsItsMessage() {
