@@ -84,6 +84,18 @@ std::vector<std::uint8_t> KeyAgreement::ComputeSecret(const KeyField& peer) cons
     return secret;
 }
 
+bool KeyAgreement::IsUsablePeerKey(const KeyField& peer) {
+    Bignum modulus(BN_bin2bn(kModulus.data(), kModulus.size(), nullptr));
+    Bignum peerKey(BN_bin2bn(peer.data(), peer.size(), nullptr));
+    Bignum highest(BN_new());
+    if (!modulus || !peerKey || !highest || BN_copy(highest.get(), modulus.get()) == nullptr ||
+        BN_sub_word(highest.get(), 1) != 1) {
+        return false;
+    }
+    return !BN_is_zero(peerKey.get()) && !BN_is_one(peerKey.get()) &&
+           BN_cmp(peerKey.get(), highest.get()) < 0;
+}
+
 DesKey FoldSessionKey(std::span<const std::uint8_t> secret) {
     const auto at = [&](std::size_t i) -> std::uint8_t {
         return i < secret.size() ? secret[i] : 0;

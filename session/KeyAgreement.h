@@ -37,6 +37,10 @@ public:
     // when the arithmetic fails.
     std::vector<std::uint8_t> ComputeSecret(const KeyField& peer) const;
 
+    // Whether a peer's key is one of the group's ordinary elements: not 0, 1, p - 1 or p and
+    // above, with which the shared secret would be a constant.
+    static bool IsUsablePeerKey(const KeyField& peer);
+
 private:
     struct BignumFree {
         void operator()(bignum_st* number) const;

@@ -143,10 +143,27 @@ int SessionClient::Connect() {
     if (state != SessionState::Idle) {
         return 0;
     }
+    DiscardQueued();
     SendPacket(Codec().KeyRequest(keyAgreement_.PublicKey()));
     lastSendTime_ = clock_();
     SetState(SessionState::WaitKeyReply);
     return 0;
+}
+
+void SessionClient::DiscardQueued() {
+    // A late reply of an earlier connection, or junk from anyone, would otherwise be taken for
+    // the answer to the new login.
+    int discarded = 0;
+    while (discarded < kMaxDiscarded &&
+           socket_.Poll(0) == platform::UdpSocket::Readiness::Readable) {
+        socket_.Receive(receiveBuffer_, senderEndpoint_);
+        ++discarded;
+    }
+    if (discarded > 0) {
+        platform::Trace::Line(kTrace, [&] {
+            return "discarded " + std::to_string(discarded) + " datagrams queued before the login";
+        });
+    }
 }
 
 StepResult SessionClient::Step() {
@@ -199,6 +216,13 @@ StepResult SessionClient::AcceptKeyReply() {
     // been answered; the comparison of the echo rejects it in practice.
     const std::span<const std::uint8_t, kKeyReplySize> reply(receiveBuffer_.data(), kKeyReplySize);
     const KeyAgreement::KeyField serverKey = Codec().KeyReplyServerKey(reply);
+    // With such a key the session key would be a constant anyone can compute: the reply is
+    // refused like a datagram of the wrong type.
+    if (!KeyAgreement::IsUsablePeerKey(serverKey)) {
+        platform::Trace::Line(kTrace, [] { return std::string("degenerate server key refused"); });
+        SetState(SessionState::Idle);
+        return StepResult::StepDropped;
+    }
     sessionKey_ = FoldSessionKey(keyAgreement_.ComputeSecret(serverKey));
     const PacketCodec codec = Codec();
     if (!LoginEchoMatches(login, codec.KeyReplyEcho(reply))) {
@@ -224,22 +248,21 @@ void SessionClient::SendKeepAlive() {
 
 StepResult SessionClient::StepWaitStats() {
     const long received = PollPacket();
-    if (received > 0) {
-        // A reply too short for its header is dropped like any foreign datagram.
-        if (receiveBuffer_[0] == static_cast<std::uint8_t>(PacketType::StatsReply) &&
-            static_cast<std::size_t>(received) >= kStatsHeaderSize) {
-            missedReplies_ = 0;
-            const auto datagram =
-                std::span(receiveBuffer_).first(static_cast<std::size_t>(received));
-            const std::vector<std::uint8_t> payload = Codec().StatsPayload(datagram);
-            if (!payload.empty()) {
-                DecodeStatistics(payload);
-            }
-            lastSendTime_ = clock_();
-            SetState(SessionState::WaitInterval);
+    // A reply too short for its header is dropped like any foreign datagram.
+    if (received > 0 && receiveBuffer_[0] == static_cast<std::uint8_t>(PacketType::StatsReply) &&
+        static_cast<std::size_t>(received) >= kStatsHeaderSize) {
+        missedReplies_ = 0;
+        const auto datagram = std::span(receiveBuffer_).first(static_cast<std::size_t>(received));
+        const std::vector<std::uint8_t> payload = Codec().StatsPayload(datagram);
+        if (!payload.empty()) {
+            DecodeStatistics(payload);
         }
+        lastSendTime_ = clock_();
+        SetState(SessionState::WaitInterval);
         return StepResult::StepOk;
     }
+    // Whatever else arrived, the wait runs on the clock: junk must not keep a dead connection
+    // looking alive.
     if (Elapsed() < kKeepAliveInterval) {
         return StepResult::StepOk;
     }
@@ -264,15 +287,18 @@ void SessionClient::Disconnect() {
     accessGranted = 0;
 }
 
-TrafficRecord& SessionClient::FindOrAppendRecord(std::uint64_t classId) {
+TrafficRecord* SessionClient::FindOrAppendRecord(std::uint64_t classId) {
     const auto found = std::find_if(records.begin(), records.end(),
                                     [&](const TrafficRecord& r) { return r.classId == classId; });
     if (found != records.end()) {
-        return *found;
+        return &*found;
+    }
+    if (records.size() >= kMaxRecords) {
+        return nullptr;
     }
     TrafficRecord& record = records.emplace_back();
     record.classId = classId;
-    return record;
+    return &record;
 }
 
 int SessionClient::DecodeStatistics(std::span<const std::uint8_t> payload) {
@@ -293,8 +319,8 @@ int SessionClient::DecodeStatistics(std::span<const std::uint8_t> payload) {
                     const auto value = *item.Le<std::int64_t>(Item::kClassFieldOffset);
                     if (classId == 0) {
                         quota = value;
-                    } else {
-                        FindOrAppendRecord(classId).bytes = value;
+                    } else if (TrafficRecord* record = FindOrAppendRecord(classId)) {
+                        record->bytes = value;
                     }
                     statsChanged = 1;
                 }
@@ -302,8 +328,9 @@ int SessionClient::DecodeStatistics(std::span<const std::uint8_t> payload) {
             case Item::kClassName:
                 if (item.Holds(0, Item::kClassNameSize)) {
                     const auto classId = *item.Le<std::uint64_t>(Item::kFirstFieldOffset);
-                    if (classId != 0) {
-                        CopyText(FindOrAppendRecord(classId).name,
+                    TrafficRecord* record = classId != 0 ? FindOrAppendRecord(classId) : nullptr;
+                    if (record != nullptr) {
+                        CopyText(record->name,
                                  *item.Bytes(Item::kClassFieldOffset, TrafficRecord::kNameSize));
                     }
                     statsChanged = 1;

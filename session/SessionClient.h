@@ -35,6 +35,12 @@ public:
     static constexpr std::uint8_t kMaxMissedReplies = 3;
     static constexpr int kDefaultPort = 5001;
     static constexpr std::size_t kMessageTextSize = StatisticsItem::kMessageTextSize;
+    // A real server reports a handful of traffic classes; a server inventing new ones in every
+    // reply must not grow the list without bound.
+    static constexpr std::size_t kMaxRecords = 256;
+    // Datagrams queued before a login are discarded, up to this many: a flood cannot hold the
+    // login up.
+    static constexpr int kMaxDiscarded = 1024;
 
     // Creates the key pair and the socket; a socket failure ends the process.
     explicit SessionClient(platform::Clock clock,
@@ -45,8 +51,8 @@ public:
     SessionClient(const SessionClient&) = delete;
     SessionClient& operator=(const SessionClient&) = delete;
 
-    // Starts a login with the fields written by the owner. While a login or connection runs
-    // it only clears the statistics.
+    // Starts a login with the fields written by the owner, after discarding whatever waits in
+    // the socket from before. While a login or connection runs it only clears the statistics.
     int Connect();
     // Advances the state machine by one tick.
     StepResult Step();
@@ -90,7 +96,9 @@ private:
     StepResult StepWaitStats();
     StepResult AcceptKeyReply();
     void SendKeepAlive();
-    TrafficRecord& FindOrAppendRecord(std::uint64_t classId);
+    // Null when the class is new and the list is full.
+    TrafficRecord* FindOrAppendRecord(std::uint64_t classId);
+    void DiscardQueued();
 
     platform::Clock clock_;
     AccessRequestForm accessRequestForm_;

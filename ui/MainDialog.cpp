@@ -272,6 +272,13 @@ void MainDialog::NameStateLamp() {
 
 void MainDialog::ShowErrorBox(const QString& text) {
     qCDebug(lcUi) << "error box:" << text;
+    // A restart that fails like the last one says nothing new: while that box is open no
+    // other joins it, or a weekend away would leave thousands on screen.
+    for (const QMessageBox* open : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible() && open->text() == text) {
+            return;
+        }
+    }
     // The tick must not wait for the user: the box opens without blocking, and the buttons
     // come back when it is closed.
     auto* box = new QMessageBox(QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok, this);

@@ -237,6 +237,27 @@ private slots:
         QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, true}));
     }
 
+    void ARepeatedErrorJoinsNoBoxOfTheSameText() {
+        Harness harness({.keepConn = "1"}, {"--silent"});
+        MainDialog& window = *harness.window;
+        window.ConnectDirection(MainDialog::kDirectionCity);
+        // A weekend of restarts, each ending without an answer.
+        for (int restart = 0; restart < 20; ++restart) {
+            harness.now += MainDialog::kRetryDelay + 1;
+            harness.Tick();
+            harness.now += SessionClient::kKeyReplyTimeout + 1;
+            harness.Tick();
+        }
+        QCOMPARE(VisibleMessageBoxes().size(), 1);
+        // Once it is closed, the next failure shows again.
+        VisibleMessageBoxes()[0]->button(QMessageBox::Ok)->click();
+        harness.now += MainDialog::kRetryDelay + 1;
+        harness.Tick();
+        harness.now += SessionClient::kKeyReplyTimeout + 1;
+        harness.Tick();
+        QCOMPARE(VisibleMessageBoxes().size(), 1);
+    }
+
     // Neither the operator's box nor an error box holds up the window: a click on a direction
     // button while one is open goes through.
     void BoxesLeaveTheWindowUsable_data() {

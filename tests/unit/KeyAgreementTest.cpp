@@ -118,4 +118,40 @@ TEST(KeyAgreementRandomTest, FreshKeyPairsAreHonestAndAgree) {
     EXPECT_EQ(secret, second.ComputeSecret(first.PublicKey()));
 }
 
+// The group's modulus p, and keys around it.
+constexpr char kModulusHex[] =
+    "ff3d9dd9d920639624ebd4694976d34a3f2192858a31c0ce090f77b5e7006c484946f7e8f4a1813190060870e9ae"
+    "0218542a3f00f24a1351";
+
+KeyAgreement::KeyField KeyFromHex(const std::string& hex) {
+    KeyAgreement::KeyField field{};
+    const std::vector<std::uint8_t> bytes = FromHex(hex);
+    std::copy(bytes.begin(), bytes.end(), field.end() - static_cast<std::ptrdiff_t>(bytes.size()));
+    return field;
+}
+
+// The modulus with its last byte changed by delta (its last byte, 0x51, leaves room).
+std::string NearModulus(int delta) {
+    std::string hex = kModulusHex;
+    const int last = std::stoi(hex.substr(hex.size() - 2), nullptr, 16) + delta;
+    hex.replace(hex.size() - 2, 2, testing_support::ToHex({static_cast<std::uint8_t>(last)}));
+    return hex;
+}
+
+TEST(KeyAgreementPeerKeyTest, OnlyOrdinaryElementsAreUsable) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"00", false},
+        {"01", false},
+        {"02", true},
+        {NearModulus(-2), true},
+        {NearModulus(-1), false},
+        {kModulusHex, false},
+        {NearModulus(1), false},
+        {std::string(2 * KeyAgreement::kKeySize, 'f'), false},
+    };
+    for (const auto& [hex, usable] : cases) {
+        EXPECT_EQ(KeyAgreement::IsUsablePeerKey(KeyFromHex(hex)), usable) << hex;
+    }
+}
+
 }  // namespace

@@ -333,19 +333,23 @@ TEST_F(SessionClientTest, ReplyResetsMissedWaits) {
     EXPECT_EQ(client_.Step(), StepResult::StepDropped) << "the third fresh wait ran out";
 }
 
-TEST_F(SessionClientTest, ShortOrForeignDatagramInWaitStatsIsIgnored) {
+TEST_F(SessionClientTest, ForeignDatagramsNeitherAnswerNorHoldTheKeepAliveClock) {
     LogInAndMissTwoReplies();
-    // Neither resets the missed waits nor restarts the 30-second wait.
-    now_ += 10;
-    peer_.Send(Bytes(31, 0x50));
-    peer_.Send({0x30, 0, 0});
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(client_.Step(), StepResult::StepOk);
+    // Junk on every tick, short replies among it: none resets the missed waits, and the third
+    // wait still runs out on time.
+    StepResult result = StepResult::StepOk;
+    for (std::int64_t second = 1; second <= kKeepAliveInterval; ++second) {
+        peer_.Send(second % 2 == 0 ? Bytes(31, 0x50) : Bytes{0x30, 0, 0});
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        now_ += 1;
+        result = client_.Step();
+        if (result != StepResult::StepOk) {
+            break;
+        }
         EXPECT_EQ(client_.state, SessionState::WaitStats);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    now_ += 20;
-    EXPECT_EQ(client_.Step(), StepResult::StepDropped);
+    EXPECT_EQ(result, StepResult::StepDropped);
+    EXPECT_EQ(client_.accessGranted, 0);
 }
 
 TEST_F(SessionClientTest, ConnectWhileRunningOnlyClearsStatistics) {
@@ -373,18 +377,41 @@ TEST_F(SessionClientTest, DisconnectDuringLoginLetsTheReplyThrough) {
     EXPECT_EQ(peer_.Receive(), AccessRequestFor(19));
 }
 
-TEST_F(SessionClientTest, StaleDatagramIsReadFirstAfterReconnect) {
+TEST_F(SessionClientTest, DatagramsQueuedBeforeALoginDoNotEndIt) {
     LogIn();
     client_.Disconnect();
     peer_.Receive();
+    // A late reply and junk from anyone wait in the socket while the client is idle; one
+    // starts like a KeyReply.
     peer_.Send(SessionCodec().StatsReply(SamplePayload()));
-    // Idle does not read, so the late reply waits in the socket for the next login.
+    for (int junk = 0; junk < 5; ++junk) {
+        peer_.Send({0x30, static_cast<std::uint8_t>(junk)});
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(client_.Step(), StepResult::StepOk);
+
+    client_.Connect();
+    EXPECT_EQ(peer_.Receive(), Hex("key_request"));
+    peer_.Send(Hex("key_reply"));
+    EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepOk);
+    EXPECT_EQ(client_.state, SessionState::KeepAliveDue);
+    EXPECT_EQ(client_.accessGranted, 1);
+}
+
+TEST_F(SessionClientTest, DegenerateServerKeyEndsTheLogin) {
+    // The key p - 1: its powers are 1 and p - 1, a session key anyone could compute.
+    session::KeyAgreement::KeyField key{};
+    const Bytes modulusLessOne = FromHex(
+        "ff3d9dd9d920639624ebd4694976d34a3f2192858a31c0ce090f77b5e7006c484946f7e8f4a1813190060870"
+        "e9ae0218542a3f00f24a1350");
+    std::copy(modulusLessOne.begin(), modulusLessOne.end(), key.begin());
     client_.Connect();
     peer_.Receive();
-    EXPECT_EQ(client_.Step(), StepResult::StepDropped);
+    peer_.Send(ServerCodec().KeyReply(key, session::MakeLoginField(client_.login)));
+    EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepDropped);
     EXPECT_EQ(client_.state, SessionState::Idle);
+    EXPECT_EQ(client_.accessGranted, 0);
+    EXPECT_FALSE(peer_.Receive().has_value());
 }
 
 TEST_F(SessionClientTest, ClockSetBackExtendsTheWait) {

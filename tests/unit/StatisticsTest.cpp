@@ -306,6 +306,35 @@ std::vector<HostileCase> HostileCases() {
 
 class HostilePayloadTest : public testing::TestWithParam<HostileCase> {};
 
+TEST(StatisticsLimitTest, NewClassesBeyondTheLimitAreIgnored) {
+    SessionClient client(FixedClock);
+    // Counters and names of ever new classes, reply after reply.
+    std::uint64_t classId = 1;
+    for (int reply = 0; reply < 40; ++reply) {
+        Bytes payload;
+        for (int item = 0; item < 10; ++item, ++classId) {
+            Bytes counter = {2, 16};
+            Bytes name = {3, 24};
+            for (int shift = 0; shift < 64; shift += 8) {
+                counter.push_back(static_cast<std::uint8_t>(classId >> shift));
+                name.push_back(static_cast<std::uint8_t>(classId >> shift));
+            }
+            counter.insert(counter.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+            name.insert(name.end(), session::TrafficRecord::kNameSize, 'n');
+            payload.insert(payload.end(), counter.begin(), counter.end());
+            payload.insert(payload.end(), name.begin(), name.end());
+        }
+        payload.push_back(0);
+        client.DecodeStatistics(payload);
+    }
+    ASSERT_EQ(client.records.size(), SessionClient::kMaxRecords);
+    EXPECT_EQ(client.records.back().classId, SessionClient::kMaxRecords);
+    // Classes already listed still take their new figures.
+    Bytes update = {2, 16, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0};
+    client.DecodeStatistics(update);
+    EXPECT_EQ(client.records.front().bytes, 9);
+}
+
 TEST_P(HostilePayloadTest, DecodesOnlyWithinThePayload) {
     // An exactly sized copy, so a read past the end leaves the allocation.
     const Bytes payload(GetParam().payload.begin(), GetParam().payload.end());
