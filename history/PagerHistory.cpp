@@ -1,11 +1,13 @@
 #include "history/PagerHistory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
+#include <unistd.h>
+
+#include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 #include "platform/Trace.h"
 
@@ -16,20 +18,44 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kTimeFormat[] = "%S:%M:%H %d/%m/%Y";
 constexpr std::size_t kTimeLineSize = 32;
-// A new history file gets the usual mode of a user's file; the umask narrows it.
-constexpr unsigned kNewFileMode = 0666;
+// The operator's messages are the user's own business, like the settings.
+constexpr unsigned kNewFileMode = 0600;
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+bool ReadAll(int fd, std::string& bytes) {
+    std::string chunk(kReadChunk, '\0');
+    while (true) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+}
 
 }  // namespace
 
 PagerHistory::PagerHistory(std::string fileName) : fileName_(std::move(fileName)) {}
 
 int PagerHistory::LoadHistory() {
-    std::ifstream in(fileName_, std::ios::binary);
-    if (!in) {
+    platform::FileState state = platform::FileState::Missing;
+    const int fd = platform::RegularFile::OpenForReading(fileName_, state);
+    // Messages that are there but cannot be read must not be overwritten by the next one.
+    unusableFile_ = state == platform::FileState::Unusable;
+    if (fd < 0) {
         return -1;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
+    std::string bytes;
+    const bool read = ReadAll(fd, bytes);
+    ::close(fd);
+    if (!read) {
+        unusableFile_ = true;
         return -1;
     }
     const std::string_view rest(bytes);
@@ -51,7 +77,8 @@ int PagerHistory::LoadHistory() {
 }
 
 int PagerHistory::SaveHistory() const {
-    const bool saved = platform::ReplaceFile(fileName_, historyText_, kNewFileMode);
+    const bool saved =
+        !unusableFile_ && platform::ReplaceFile(fileName_, historyText_, kNewFileMode);
     platform::Trace::Line(platform::TraceLayer::History, [&] {
         return fileName_ + (saved ? " saved, " : " not saved, ") +
                std::to_string(historyText_.size()) + " bytes";

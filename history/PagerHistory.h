@@ -38,6 +38,8 @@ public:
 
 private:
     std::string fileName_;
+    // The file is there but could not be read: it is never replaced.
+    bool unusableFile_ = false;
     std::string historyText_;
 };
 

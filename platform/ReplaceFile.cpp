@@ -3,19 +3,26 @@
 #include "platform/Trace.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <optional>
 
 namespace platform {
 
 namespace {
 
 constexpr int kTemporaryAttempts = 100;
+// Links within links are followed this deep, as the system itself does.
+constexpr int kMaxLinkDepth = 40;
+constexpr char kTemporarySuffix[] = ".tmp";
 
 bool Refuse(const std::string& path, const char* why) {
     const int error = errno;
@@ -39,11 +46,68 @@ bool IsWritable(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &status) == 0 && IsWritable(path, status);
 }
 
+// The file a chain of symbolic links leads to, whether it exists or not; empty for a loop.
+std::filesystem::path LinkTarget(std::filesystem::path path) {
+    std::error_code error;
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        if (!std::filesystem::is_symlink(path, error)) {
+            return path;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) {
+            return {};
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return {};
+}
+
+// Temporaries are named TARGET.PID.N.tmp; the digits between the dots tell which process
+// wrote one.
+std::optional<pid_t> TemporaryOwner(const std::string& name, const std::string& targetName) {
+    const std::string prefix = targetName + ".";
+    if (!name.starts_with(prefix) || !name.ends_with(kTemporarySuffix)) {
+        return std::nullopt;
+    }
+    const std::string middle =
+        name.substr(prefix.size(), name.size() - prefix.size() - std::strlen(kTemporarySuffix));
+    const std::size_t dot = middle.find('.');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dot == std::string::npos || !digits(middle.substr(0, dot)) ||
+        !digits(middle.substr(dot + 1)) || dot > std::numeric_limits<pid_t>::digits10) {
+        return std::nullopt;
+    }
+    return static_cast<pid_t>(std::stol(middle.substr(0, dot)));
+}
+
+// A save killed between writing and renaming leaves its temporary behind; one whose writer no
+// longer runs is removed.
+void RemoveStaleTemporaries(const std::filesystem::path& target) {
+    std::error_code error;
+    const std::filesystem::path directory =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::string targetName = target.filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::optional<pid_t> owner =
+            TemporaryOwner(entry.path().filename().string(), targetName);
+        if (owner && *owner != ::getpid() && ::kill(*owner, 0) != 0 && errno == ESRCH &&
+            entry.is_regular_file(error)) {
+            std::filesystem::remove(entry.path(), error);
+            Trace::Line(TraceLayer::Platform,
+                        [&] { return "removed stale temporary " + entry.path().string(); });
+        }
+    }
+}
+
 // Opens a new file next to target under a name nobody uses; -1 when none can be made.
 int CreateTemporary(const std::string& target, unsigned mode, std::string& name) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        name = target + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+        name = target + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) +
+               kTemporarySuffix;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
@@ -79,26 +143,38 @@ void SyncDirectory(const std::filesystem::path& directory) {
 }  // namespace
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, unsigned newFileMode) {
-    const std::filesystem::path target(path);
+    // Dotfile managers link the file from elsewhere: the file behind the link is replaced.
+    const std::filesystem::path target = LinkTarget(path);
+    errno = 0;
+    if (target.empty()) {
+        return Refuse(path, "its links go round in a loop");
+    }
     const std::filesystem::path directory =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     errno = 0;
+    if (replacing && !S_ISREG(old.st_mode)) {
+        return Refuse(path, "it is not a regular file");
+    }
     if (!IsWritable(directory)) {
         return Refuse(path, "its directory is read-only");
     }
     if (replacing && !IsWritable(target, old)) {
         return Refuse(path, "it is read-only");
     }
+    RemoveStaleTemporaries(target);
 
     std::string temporary;
-    const int fd = CreateTemporary(path, newFileMode, temporary);
+    const int fd = CreateTemporary(target.string(), newFileMode, temporary);
     if (fd < 0) {
         return Refuse(path, "no temporary file");
     }
-    bool written = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, bytes) &&
-                   ::fsync(fd) == 0;
+    // Root saving a user's file must not hand it over to root.
+    const bool keepsOwner =
+        !replacing || ::geteuid() != 0 || ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    bool written = keepsOwner && (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+                   WriteAll(fd, bytes) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
         Refuse(path, written ? "rename failed" : "write failed");

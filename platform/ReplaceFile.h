@@ -7,10 +7,12 @@ namespace platform {
 
 // Replaces the file at path with bytes, all or nothing: the bytes go to a temporary file
 // beside it, which is flushed to disk and renamed over the old one, so a crash or a full disk
-// never leaves a truncated file. A new file is created with newFileMode (narrowed by the
-// umask); an existing one keeps its mode. A file or directory without its owner's write bit
-// is left alone even when the system would let the caller write (root). False, with the old
-// file unchanged, when anything fails.
+// never leaves a truncated file. A symbolic link is followed: the file it leads to is replaced
+// and the link stays. A new file is created with newFileMode (narrowed by the umask); an
+// existing one keeps its mode, and its owner when the caller is root. A file or directory
+// without its owner's write bit is left alone even when the system would let the caller write
+// (root), and so is anything that is not a regular file. Temporaries left behind by a save
+// that was killed are removed. False, with the old file unchanged, when anything fails.
 bool ReplaceFile(const std::string& path, std::string_view bytes, unsigned newFileMode);
 
 }  // namespace platform

@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <memory>
 #include <span>
+#include <unordered_set>
 #include <utility>
 
+#include <unistd.h>
+
+#include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 #include "platform/Trace.h"
 #include "settings/HexRoutines.h"
@@ -52,13 +56,23 @@ bool ReadLine(std::FILE* file, std::string& line) {
 }  // namespace
 
 int SettingsStore::Load() {
-    const File file(std::fopen(kFileName, "r"), &std::fclose);
+    platform::FileState state = platform::FileState::Missing;
+    const int fd = platform::RegularFile::OpenForReading(kFileName, state);
+    // A file that is there but cannot be read holds the user's settings all the same: saving
+    // the defaults over it would lose them.
+    unusableFile_ = state == platform::FileState::Unusable;
+    const File file(fd >= 0 ? ::fdopen(fd, "r") : nullptr, &std::fclose);
     if (!file) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         platform::Trace::Line(platform::TraceLayer::Settings,
                               [] { return std::string(kFileName) + " not read: defaults"; });
         return -1;
     }
     entries_.clear();
+    // Names seen so far, so that loading stays linear however long the file is.
+    std::unordered_set<std::string> names;
     std::string line;
     while (ReadLine(file.get(), line)) {
         const std::optional<std::string> name = ParseLine(line, 0);
@@ -68,7 +82,7 @@ int SettingsStore::Load() {
         }
         // Names are compared as the store holds them, cut to their field.
         const SettingsEntry entry(*name, *value);
-        if (Find(entry.Name()) == nullptr) {
+        if (names.emplace(entry.Name()).second) {
             entries_.push_back(entry);
         }
     }
@@ -76,6 +90,12 @@ int SettingsStore::Load() {
 }
 
 int SettingsStore::Save() const {
+    if (unusableFile_) {
+        platform::Trace::Line(platform::TraceLayer::Settings, [] {
+            return std::string(kFileName) + " not saved: it could not be read and stays as it is";
+        });
+        return -1;
+    }
     const bool saved = platform::ReplaceFile(kFileName, FileText(), kNewFileMode);
     platform::Trace::Line(platform::TraceLayer::Settings, [&] {
         return std::string(kFileName) + (saved ? " saved, " : " not saved, ") +

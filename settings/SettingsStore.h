@@ -61,6 +61,8 @@ private:
 
     // Oldest first.
     std::vector<SettingsEntry> entries_;
+    // The file is there but could not be read: it is never replaced.
+    bool unusableFile_ = false;
 };
 
 }  // namespace settings

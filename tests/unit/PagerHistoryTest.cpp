@@ -189,18 +189,18 @@ TEST_F(PagerHistorySave, KeepsTheOldFileWholeWhenWritingFails) {
     EXPECT_EQ(ScratchDirectory::Names(), std::set<std::string>{kFile}) << "no temporary left";
 }
 
-TEST_F(PagerHistorySave, GivesANewFileTheUmaskModeAndKeepsAnOldFilesMode) {
+TEST_F(PagerHistorySave, GivesANewFileToItsOwnerAloneAndKeepsAnOldFilesMode) {
     using std::filesystem::perms;
-    const mode_t previousMask = ::umask(022);
-    std::filesystem::permissions(kFile, perms::owner_read | perms::owner_write);
+    // Even with nothing masked, the operator's messages are the owner's alone.
+    const mode_t previousMask = ::umask(0);
+    std::filesystem::permissions(kFile, perms::owner_read | perms::owner_write | perms::group_read);
     EXPECT_EQ(history_.SaveHistory(), 0);
-    EXPECT_EQ(Mode(kFile), perms::owner_read | perms::owner_write);
+    EXPECT_EQ(Mode(kFile), perms::owner_read | perms::owner_write | perms::group_read);
 
     std::filesystem::remove(kFile);
     EXPECT_EQ(history_.SaveHistory(), 0);
     ::umask(previousMask);
-    EXPECT_EQ(Mode(kFile),
-              perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+    EXPECT_EQ(Mode(kFile), perms::owner_read | perms::owner_write);
     EXPECT_EQ(ScratchDirectory::Read(kFile), history_.historyText());
 }
 
