@@ -18,15 +18,20 @@ public:
     explicit SingleInstance(settings::Edition edition, QObject* parent = nullptr);
 
     // True when another copy already runs here; it has then been asked to show itself. Otherwise
-    // this copy is now the one that later starts will find.
+    // this copy is now the one that later starts will find. A socket another user owns is
+    // never taken for a running copy.
     bool HandOverToRunningCopy();
 
 signals:
     void activationRequested();
 
 private:
-    // The name of the meeting point: per user, edition and canonical working directory.
+    // The meeting point's full path: per edition and canonical working directory, in a folder
+    // only this user can write to; empty when there is none.
     static QString ServerName(settings::Edition edition);
+    // The user's runtime folder when it is theirs alone, else a private folder of the user's
+    // own in the temporary directory; empty when neither can be had.
+    static QString PrivateDirectory();
 
     QString name_;
     QLocalServer server_;

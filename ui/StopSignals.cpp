@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 
 namespace ui {
@@ -11,6 +12,13 @@ namespace {
 
 // The handler may only write to a descriptor; the notifier reads it on the event loop.
 int signalPipe[2] = {-1, -1};
+
+constexpr std::array kStopSignals = {SIGTERM, SIGINT, SIGHUP};
+
+bool IgnoredAtStart(int signal) {
+    struct sigaction current {};
+    return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
 
 void OnStopSignal(int) {
     const char byte = 1;
@@ -34,13 +42,17 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent) {
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int signal : kStopSignals) {
+        if (signal != SIGHUP || !IgnoredAtStart(signal)) {
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
 }
 
 StopSignals::~StopSignals() {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    for (const int signal : kStopSignals) {
+        std::signal(signal, SIG_IGN);
+    }
     notifier_.reset();
     for (int& fd : signalPipe) {
         if (fd >= 0) {

@@ -7,8 +7,11 @@
 
 namespace ui {
 
-// Turns SIGTERM and SIGINT into a Qt signal on the user-interface thread, so that a stop
-// from outside takes the same close path as the user's "Exit". One instance per process.
+// Turns SIGTERM, SIGINT and SIGHUP (unless the program was started with it ignored, as nohup
+// does) into a Qt signal on the user-interface thread, so that a stop from outside takes the
+// same close path as the user's "Exit". Once the instance goes, the program is ending: the
+// signals are ignored from then on, so that a second one cannot cut short what the close
+// path still saves. One instance per process.
 class StopSignals : public QObject {
     Q_OBJECT
 

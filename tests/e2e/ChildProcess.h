@@ -45,6 +45,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Running() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     const std::vector<std::string>& Lines() const { return lines_; }
 
     // The first line after the last one found that holds all the words as whole words.

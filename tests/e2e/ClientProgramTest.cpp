@@ -1,9 +1,13 @@
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,9 @@ using testing_support::ScratchDirectory;
 constexpr char kLogin[] = "alice";
 constexpr char kPassword[] = "secret";
 constexpr char kWorldIndex[] = "2";
+constexpr char kMessage[] = "Maintenance tonight";
+constexpr auto kTick = std::chrono::seconds(1);
+constexpr uid_t kNobody = 65534;
 // The client ticks once a second: the first keep-alive follows the access request one tick
 // later. The bounds leave room for a loaded machine, not for a missed or doubled tick.
 constexpr auto kKeepAliveEarliest = std::chrono::milliseconds(500);
@@ -42,8 +49,8 @@ protected:
 
     ScratchDirectory scratch_;
     const std::string directory_ = std::filesystem::current_path().string();
-    ServerProcess server_{
-        {"--account", std::string(kLogin) + ":" + kPassword, "--listen", "127.0.0.1:0"}};
+    ServerProcess server_{{"--account", std::string(kLogin) + ":" + kPassword, "--listen",
+                           "127.0.0.1:0", "--message", kMessage}};
 };
 
 TEST_P(ClientProgramTest, LogsInAtStartKeepsAliveAndLogsOutWhenStopped) {
@@ -62,7 +69,84 @@ TEST_P(ClientProgramTest, LogsInAtStartKeepsAliveAndLogsOutWhenStopped) {
     EXPECT_TRUE(server_.WaitForLine({"in", "Logout", "login=alice"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ClientProgramTest, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return info.param == SIGTERM ? "Term" : "Int"; });
+INSTANTIATE_TEST_SUITE_P(Signals, ClientProgramTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                             return info.param == SIGTERM  ? "Term"
+                                    : info.param == SIGINT ? "Int"
+                                                           : "Hup";
+                         });
+
+// Started with the hang-up ignored, as nohup starts it, the client outlives its terminal.
+TEST_F(ClientProgramTest, StartedUnderNohupItIgnoresTheHangUp) {
+    ChildProcess client({.program = "/usr/bin/nohup",
+                         .arguments = {ACCESS_CLIENT_PATH},
+                         .workingDirectory = directory_,
+                         .environment = {"QT_QPA_PLATFORM=offscreen"}});
+    ASSERT_TRUE(server_.WaitForLine({"in", "KeepAlive", "login=alice", "seq=1"}));
+    ::kill(client.Pid(), SIGHUP);
+    EXPECT_FALSE(server_.WaitForLine({"in", "Logout"}));
+    EXPECT_EQ(ChildProcess::ExitCode(client.Stop(SIGTERM)), 0);
+    EXPECT_TRUE(server_.WaitForLine({"in", "Logout", "login=alice"}));
+}
+
+// The meeting point of the running copy lies in the user's runtime folder; a socket there
+// that another user owns is never taken for a running copy, so it cannot keep the client away.
+TEST_F(ClientProgramTest, OnlyTheUsersOwnSocketIsTheRunningCopy) {
+    const std::filesystem::path runtime = std::filesystem::path(directory_) / "runtime";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const ChildProcess::Command command{
+        .program = ACCESS_CLIENT_PATH,
+        .workingDirectory = directory_,
+        .environment = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.string()}};
+    std::string socketPath;
+    {
+        ChildProcess first(command);
+        ASSERT_TRUE(server_.WaitForLine({"in", "KeyRequest"}));
+        for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
+            if (entry.is_socket()) {
+                socketPath = entry.path().string();
+            }
+        }
+        ASSERT_FALSE(socketPath.empty());
+        // A second start hands over to the first and ends.
+        EXPECT_EQ(ChildProcess::ExitCode(ChildProcess::RunToEnd(command).status), 0);
+        EXPECT_EQ(ChildProcess::ExitCode(first.Stop()), 0);
+    }
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can leave a socket that another user owns";
+    }
+    const int squatter = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    std::filesystem::remove(socketPath);
+    ASSERT_EQ(::bind(squatter, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(squatter, 1), 0);
+    ASSERT_EQ(::chown(socketPath.c_str(), kNobody, kNobody), 0);
+
+    ChildProcess client(command);
+    EXPECT_TRUE(server_.WaitForLine({"in", "KeyRequest"}));
+    EXPECT_EQ(ChildProcess::ExitCode(client.Stop()), 0);
+    ::close(squatter);
+}
+
+// An operator's message still on screen is kept in the history however many stop signals
+// arrive while the program closes.
+TEST_F(ClientProgramTest, RepeatedStopSignalsStillSaveTheHistory) {
+    ChildProcess client({.program = ACCESS_CLIENT_PATH,
+                         .workingDirectory = directory_,
+                         .environment = {"QT_QPA_PLATFORM=offscreen"}});
+    ASSERT_TRUE(server_.WaitForLine({"out", "StatsReply", "message=yes"}));
+    // The next tick hands the message to the pager, whose box then waits for the user.
+    std::this_thread::sleep_for(kTick * 2);
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        ::kill(client.Pid(), SIGTERM);
+    }
+    EXPECT_EQ(ChildProcess::ExitCode(client.Stop(SIGTERM)), 0);
+    const auto history = ScratchDirectory::Read("history.ini");
+    ASSERT_TRUE(history.has_value());
+    EXPECT_NE(history->find(kMessage), std::string::npos);
+}
 
 }  // namespace
