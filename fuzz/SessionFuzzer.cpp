@@ -1,7 +1,7 @@
 // The session state machine fed any sequence of datagrams from its server, clock steps,
 // connects and disconnects. Whatever arrives, it stays in a state it knows, holds access only
-// in the states of a granted connection, keeps its traffic list bounded and reads nothing
-// beyond what arrived (the sanitizers watch that).
+// in the states of a granted connection and with fewer than three missed replies, keeps its
+// traffic list bounded and reads nothing beyond what arrived (the sanitizers watch that).
 //
 // Input: a sequence of operations, each a byte (its value modulo the count) and its operands:
 // connect; a datagram from the server (a length byte, then the bytes); the clock moves on (a
@@ -107,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (static_cast<int>(client.state) >
                 static_cast<int>(session::SessionState::WaitInterval) ||
             (client.accessGranted != 0 && !Granted(client.state)) || client.accessGranted > 1 ||
+            client.missedReplies() > session::SessionClient::kMaxMissedReplies ||
+            (client.accessGranted != 0 &&
+             client.missedReplies() >= session::SessionClient::kMaxMissedReplies) ||
             client.records.size() > session::SessionClient::kMaxRecords) {
             __builtin_trap();
         }

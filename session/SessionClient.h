@@ -51,6 +51,9 @@ public:
     SessionClient(const SessionClient&) = delete;
     SessionClient& operator=(const SessionClient&) = delete;
 
+    // Consecutive keep-alive waits that ran out without a reply; the third ends the connection.
+    std::uint8_t missedReplies() const { return missedReplies_; }
+
     // Starts a login with the fields written by the owner, after discarding whatever waits in
     // the socket from before. While a login or connection runs it only clears the statistics.
     int Connect();

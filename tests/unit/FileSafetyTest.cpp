@@ -66,6 +66,24 @@ TEST_P(FileSafetyTest, SavesThroughASymbolicLink) {
     EXPECT_EQ(ScratchDirectory::Names(), (std::set<std::string>{"dotfiles", keeper.name}));
 }
 
+// Root saving a user's file leaves it the user's, with its mode.
+TEST_P(FileSafetyTest, KeepsTheOwnerAndModeOfAFileRootSaves) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root saves files of other users";
+    }
+    const Keeper keeper = Make();
+    ScratchDirectory::Write(keeper.name, "Old=1\r\n");
+    ASSERT_EQ(chown(keeper.name, kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(keeper.name, 0640), 0);
+    keeper.load();
+    ASSERT_EQ(keeper.save(), 0);
+    struct stat status {};
+    ASSERT_EQ(stat(keeper.name, &status), 0);
+    EXPECT_EQ(status.st_uid, kNobody);
+    EXPECT_EQ(status.st_gid, kNobody);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
 // A save killed between writing and renaming left its temporary; the next save clears it
 // away, but not one a running program is still writing.
 TEST_P(FileSafetyTest, RemovesTemporariesOfSavesThatDied) {
