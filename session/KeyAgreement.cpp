@@ -52,9 +52,13 @@ KeyAgreement::KeyAgreement(KeyAgreement&&) noexcept = default;
 KeyAgreement& KeyAgreement::operator=(KeyAgreement&&) noexcept = default;
 KeyAgreement::~KeyAgreement() = default;
 
+KeyAgreement::Bignum KeyAgreement::Modulus() {
+    return Bignum(BN_bin2bn(kModulus.data(), kModulus.size(), nullptr));
+}
+
 void KeyAgreement::DerivePublicKey() {
     BN_set_flags(privateExponent_.get(), BN_FLG_CONSTTIME);
-    Bignum modulus(BN_bin2bn(kModulus.data(), kModulus.size(), nullptr));
+    const Bignum modulus = Modulus();
     Bignum generator(BN_new());
     Bignum result(BN_new());
     Ctx ctx(BN_CTX_new());
@@ -68,7 +72,7 @@ void KeyAgreement::DerivePublicKey() {
 }
 
 std::vector<std::uint8_t> KeyAgreement::ComputeSecret(const KeyField& peer) const {
-    Bignum modulus(BN_bin2bn(kModulus.data(), kModulus.size(), nullptr));
+    const Bignum modulus = Modulus();
     Bignum peerKey(BN_bin2bn(peer.data(), peer.size(), nullptr));
     Bignum shared(BN_secure_new());
     Ctx ctx(BN_CTX_secure_new());
@@ -85,7 +89,7 @@ std::vector<std::uint8_t> KeyAgreement::ComputeSecret(const KeyField& peer) cons
 }
 
 bool KeyAgreement::IsUsablePeerKey(const KeyField& peer) {
-    Bignum modulus(BN_bin2bn(kModulus.data(), kModulus.size(), nullptr));
+    const Bignum modulus = Modulus();
     Bignum peerKey(BN_bin2bn(peer.data(), peer.size(), nullptr));
     Bignum highest(BN_new());
     if (!modulus || !peerKey || !highest || BN_copy(highest.get(), modulus.get()) == nullptr ||

@@ -48,6 +48,8 @@ private:
     using Bignum = std::unique_ptr<bignum_st, BignumFree>;
 
     void DerivePublicKey();
+    // The group's modulus p; null when memory runs out.
+    static Bignum Modulus();
 
     Bignum privateExponent_;
     KeyField publicKey_{};

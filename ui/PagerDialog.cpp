@@ -43,16 +43,11 @@ PagerDialog::~PagerDialog() {
 }
 
 int PagerDialog::DoModal(QWidget* owner) {
-    // Owned by the window only while it runs, and modal to it alone: the tray's menu and the
-    // message boxes stay usable.
-    setParent(owner, windowFlags());
-    setWindowModality(Qt::WindowModal);
     isOpen_ = 1;
     textBox_->setPlainText(Cp1251::ToQString(history_.historyText()));
     textBox_->setFocus();
-    const int result = exec();
+    const int result = ExecOver(owner);
     isOpen_ = 0;
-    setParent(nullptr, windowFlags());
     return result;
 }
 

@@ -109,17 +109,10 @@ SetupDialog::SetupDialog(settings::Edition edition)
 }
 
 int SetupDialog::DoModal(QWidget* owner) {
-    // Owned by the main window only while it runs: it opens centred over it, and the
-    // owner's end never deletes it.
-    setParent(owner, windowFlags());
     // Every opening starts from fresh controls: only the show rules disable anything.
     autoConnectBox_->setEnabled(true);
     PushValues();
-    // Modal to the window only: the tray's menu and the message boxes stay usable.
-    setWindowModality(Qt::WindowModal);
-    const int result = exec();
-    setParent(nullptr, windowFlags());
-    return result;
+    return ExecOver(owner);
 }
 
 void SetupDialog::ApplySettings(const std::string& loginText, const std::string& passwordText) {

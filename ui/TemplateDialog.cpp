@@ -214,4 +214,12 @@ QWidget* TemplateDialog::CreateEdit(const ControlTemplate& control) {
     return box;
 }
 
+int TemplateDialog::ExecOver(QWidget* owner) {
+    setParent(owner, windowFlags());
+    setWindowModality(Qt::WindowModal);
+    const int result = exec();
+    setParent(nullptr, windowFlags());
+    return result;
+}
+
 }  // namespace ui

@@ -37,6 +37,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Runs the dialog owned by owner and modal to it alone, so that the tray's menu and the
+    // message boxes stay usable; owned only while it runs, so that it opens over the owner and
+    // the owner's end never deletes it. Returns the dialog's result.
+    int ExecOver(QWidget* owner);
 
 private:
     QWidget* CreateControl(const ControlTemplate& control);
