@@ -1,10 +1,12 @@
 #include "builds/LegacyEdition.h"
 
+#include "builds/LegacyRules.h"
+
 namespace builds {
 
 ui::EditionDescription LegacyEdition() {
     ui::EditionDescription edition;
-    edition.edition = settings::Edition::Legacy;
+    edition.rules = LegacyRules();
     edition.version = MARVO_VERSION;
     edition.desktopFileName = "io.github.accessclient.marvo";
     edition.trayTip = "Internet access";
@@ -12,13 +14,11 @@ ui::EditionDescription LegacyEdition() {
     edition.trafficColumnWidth = 100;
     edition.totalColumn = "Total (M)";
     edition.totalColumnWidth = 55;
-    edition.noAnswerText = "Server not response";
-    edition.badLoginText = "Wrong login or password";
     edition.connectedStateName = "State: connected";
     edition.notConnectedStateName = "State: not connected";
     edition.connectionLostText = "The connection to the server is lost.";
     edition.connectionRestoredText = "The connection to the server is restored.";
-    edition.hasDirections = false;
+    edition.tooLongFormat = "Please enter no more than %1 characters.";
     edition.focusLoginAtStart = true;
     return edition;
 }

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const session::PacketCodec codec(session::MakePasswordKey("secret"),
-                                     session::DesKey{1, 2, 3, 4, 5, 6, 7, 8});
+                                     cipher::DesKey{1, 2, 3, 4, 5, 6, 7, 8});
     const auto packet = codec.ReadClientPacket(std::span(data, size));
     if (packet && packet->loginField) {
         session::LoginEchoMatches(session::LoginFieldText(*packet->loginField),

@@ -19,7 +19,6 @@ namespace {
 
 enum Operation : std::uint8_t { kConnect, kDatagram, kClock, kStep, kDisconnect, kOperations };
 
-constexpr std::uint32_t kLoopback = 0x7F000001;
 // The private exponent of the recorded exchange, so that its key reply (a seed) is accepted.
 constexpr std::array<std::uint8_t, 56> kExponent = {
     0x76, 0xad, 0x40, 0xed, 0xd3, 0xaf, 0x01, 0x21, 0xfb, 0x1e, 0x23, 0x29, 0x60, 0x73,
@@ -37,7 +36,7 @@ struct Loopback {
     std::uint16_t port = 0;
 
     Loopback() {
-        if (!server.Bind({kLoopback, 0})) {
+        if (!server.Bind({platform::UdpSocket::kLoopback, 0})) {
             __builtin_trap();
         }
         port = server.LocalEndpoint()->port;

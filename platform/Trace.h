@@ -6,7 +6,7 @@
 namespace platform {
 
 // The layers whose trace lines can be switched on one by one.
-enum class TraceLayer { Platform, Session, Settings, History };
+enum class TraceLayer { Platform, Session, Settings, History, Controller };
 
 // Where the Qt-free layers send their trace lines. None is installed by default, and then
 // nothing is traced; the program installs one that honours the logging rules.

@@ -13,6 +13,8 @@ namespace platform {
 class UdpSocket {
 public:
     static constexpr std::size_t kMaxDatagram = 2048;
+    // 127.0.0.1 in host byte order: where the client and the server emulator meet by default.
+    static constexpr std::uint32_t kLoopback = 0x7F000001;
 
     // Address and port in host byte order.
     struct Endpoint {

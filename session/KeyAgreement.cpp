@@ -100,11 +100,11 @@ bool KeyAgreement::IsUsablePeerKey(const KeyField& peer) {
            BN_cmp(peerKey.get(), highest.get()) < 0;
 }
 
-DesKey FoldSessionKey(std::span<const std::uint8_t> secret) {
+cipher::DesKey FoldSessionKey(std::span<const std::uint8_t> secret) {
     const auto at = [&](std::size_t i) -> std::uint8_t {
         return i < secret.size() ? secret[i] : 0;
     };
-    DesKey key{};
+    cipher::DesKey key{};
     for (std::size_t i = 0; i < key.size(); ++i) {
         key[i] = static_cast<std::uint8_t>(at(i) + at(i + key.size()));
     }

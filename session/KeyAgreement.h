@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "session/BlockCipher.h"
+#include "cipher/BlockCipher.h"
 
 struct bignum_st;
 
@@ -56,6 +56,6 @@ private:
 };
 
 // SessionKey[i] = (S[i] + S[i + 8]) mod 256; bytes beyond the secret count as zero.
-DesKey FoldSessionKey(std::span<const std::uint8_t> secret);
+cipher::DesKey FoldSessionKey(std::span<const std::uint8_t> secret);
 
 }  // namespace session

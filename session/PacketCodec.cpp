@@ -8,6 +8,12 @@
 
 namespace session {
 
+using cipher::CipherMode;
+using cipher::DesEcbCrypt;
+using cipher::DesKey;
+using cipher::kDesBlockSize;
+using cipher::TripleDesEcbCrypt;
+
 namespace {
 
 // Every packet starts with its type as a 4-byte word, then a zero word; protected fields

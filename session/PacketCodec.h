@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session/BlockCipher.h"
+#include "cipher/BlockCipher.h"
+#include "platform/UdpSocket.h"
 #include "session/KeyAgreement.h"
 
 namespace session {
@@ -31,7 +32,7 @@ inline constexpr std::size_t kLegacyAccessRequestSize = 24;
 inline constexpr std::size_t kKeepAliveSize = 32;
 inline constexpr std::size_t kStatsHeaderSize = 32;
 inline constexpr std::size_t kLogoutSize = 24;
-inline constexpr std::size_t kMaxDatagramSize = 2048;
+inline constexpr std::size_t kMaxDatagramSize = platform::UdpSocket::kMaxDatagram;
 inline constexpr std::size_t kLoginFieldSize = 16;
 inline constexpr std::size_t kPasswordKeyLength = 8;
 
@@ -49,7 +50,7 @@ LoginField MakeLoginField(std::string_view login);
 std::string_view LoginFieldText(const LoginField& field);
 
 // The first 8 bytes of the password, zero-filled.
-DesKey MakePasswordKey(std::string_view password);
+cipher::DesKey MakePasswordKey(std::string_view password);
 
 // True when the echo names the login: equal up to and including the login's NUL, or over all
 // 16 bytes for a 16-character login.
@@ -70,7 +71,7 @@ struct ClientPacket {
 // key once the key exchange has made one.
 class PacketCodec {
 public:
-    explicit PacketCodec(const DesKey& passwordKey, const DesKey& sessionKey = {})
+    explicit PacketCodec(const cipher::DesKey& passwordKey, const cipher::DesKey& sessionKey = {})
         : passwordKey_(passwordKey), sessionKey_(sessionKey) {}
 
     // Client to server.
@@ -98,8 +99,8 @@ public:
     std::optional<ClientPacket> ReadClientPacket(std::span<const std::uint8_t> datagram) const;
 
 private:
-    DesKey passwordKey_;
-    DesKey sessionKey_;
+    cipher::DesKey passwordKey_;
+    cipher::DesKey sessionKey_;
 };
 
 }  // namespace session

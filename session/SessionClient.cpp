@@ -6,16 +6,10 @@
 
 #include "platform/FatalError.h"
 #include "platform/Trace.h"
-#include "session/ByteReader.h"
-#include "session/StatisticsItem.h"
 
 namespace session {
 
 namespace {
-
-constexpr std::uint32_t kLoopback = 0x7F000001;
-
-using Item = StatisticsItem;
 
 constexpr platform::TraceLayer kTrace = platform::TraceLayer::Session;
 
@@ -58,15 +52,6 @@ platform::UdpSocket OpenSocketOrExit() {
     return std::move(*socket);
 }
 
-// The field copied as text: up to the first NUL, the rest of the destination NUL-filled.
-template <std::size_t N>
-void CopyText(std::array<char, N>& destination, std::span<const std::uint8_t> source) {
-    destination.fill('\0');
-    for (std::size_t i = 0; i < N && i < source.size() && source[i] != 0; ++i) {
-        destination[i] = static_cast<char>(source[i]);
-    }
-}
-
 }  // namespace
 
 SessionClient::SessionClient(platform::Clock clock, AccessRequestForm form)
@@ -78,7 +63,7 @@ SessionClient::SessionClient(platform::Clock clock, AccessRequestForm form,
       accessRequestForm_(form),
       keyAgreement_(std::move(keyAgreement)),
       socket_(OpenSocketOrExit()),
-      serverEndpoint_{kLoopback, static_cast<std::uint16_t>(kDefaultPort)} {}
+      serverEndpoint_{platform::UdpSocket::kLoopback, kDefaultPort} {}
 
 SessionClient::~SessionClient() = default;
 
@@ -255,7 +240,7 @@ StepResult SessionClient::StepWaitStats() {
         const auto datagram = std::span(receiveBuffer_).first(static_cast<std::size_t>(received));
         const std::vector<std::uint8_t> payload = Codec().StatsPayload(datagram);
         if (!payload.empty()) {
-            DecodeStatistics(payload);
+            ApplyStatistics(DecodeStatistics(payload));
         }
         lastSendTime_ = clock_();
         SetState(SessionState::WaitInterval);
@@ -301,58 +286,35 @@ TrafficRecord* SessionClient::FindOrAppendRecord(std::uint64_t classId) {
     return &record;
 }
 
-int SessionClient::DecodeStatistics(std::span<const std::uint8_t> payload) {
-    std::size_t offset = 0;
-    while (offset < payload.size() && payload[offset] != Item::kEnd) {
-        const ByteReader item(payload.subspan(offset));
-        const std::uint8_t type = payload[offset];
-        const auto length = item.Le<std::uint8_t>(1);
-        switch (type) {
-            case Item::kBalance:
-                if (item.Holds(0, Item::kBalanceSize)) {
-                    balance = *item.Le<std::int32_t>(Item::kFirstFieldOffset);
-                }
-                break;
-            case Item::kCounter:
-                if (item.Holds(0, Item::kCounterSize)) {
-                    const auto classId = *item.Le<std::uint64_t>(Item::kFirstFieldOffset);
-                    const auto value = *item.Le<std::int64_t>(Item::kClassFieldOffset);
-                    if (classId == 0) {
-                        quota = value;
-                    } else if (TrafficRecord* record = FindOrAppendRecord(classId)) {
-                        record->bytes = value;
-                    }
-                    statsChanged = 1;
-                }
-                break;
-            case Item::kClassName:
-                if (item.Holds(0, Item::kClassNameSize)) {
-                    const auto classId = *item.Le<std::uint64_t>(Item::kFirstFieldOffset);
-                    TrafficRecord* record = classId != 0 ? FindOrAppendRecord(classId) : nullptr;
-                    if (record != nullptr) {
-                        CopyText(record->name,
-                                 *item.Bytes(Item::kClassFieldOffset, TrafficRecord::kNameSize));
-                    }
-                    statsChanged = 1;
-                }
-                break;
-            case Item::kMessage:
-                if (item.Holds(0, Item::kMessageSize)) {
-                    messageTime = *item.Le<std::int32_t>(Item::kFirstFieldOffset);
-                    const auto text = *item.Bytes(Item::kMessageTextOffset, kMessageTextSize);
-                    std::copy(text.begin(), text.end(), messageText.begin());
-                    messageArrived = 1;
-                }
-                break;
-            default:
-                break;
-        }
-        if (!length) {
-            break;
-        }
-        offset += Item::kHeaderSize + *length;
+void SessionClient::ApplyStatistics(const Statistics& statistics) {
+    if (statistics.balance) {
+        balance = *statistics.balance;
     }
-    return 0;
+    if (statistics.quota) {
+        quota = *statistics.quota;
+    }
+    for (const Statistics::ClassUpdate& update : statistics.classes) {
+        TrafficRecord* record = FindOrAppendRecord(update.classId);
+        if (record == nullptr) {
+            continue;
+        }
+        if (update.bytes) {
+            record->bytes = *update.bytes;
+        }
+        if (update.name) {
+            record->name.fill('\0');
+            std::copy_n(update.name->begin(), std::min(update.name->size(), record->name.size()),
+                        record->name.begin());
+        }
+    }
+    if (statistics.changed) {
+        statsChanged = 1;
+    }
+    if (statistics.message) {
+        messageTime = statistics.message->time;
+        messageText = statistics.message->text;
+        messageArrived = 1;
+    }
 }
 
 }  // namespace session

@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/UdpSocket.h"
+#include "session/DecodeStatistics.h"
 #include "session/KeyAgreement.h"
 #include "session/PacketCodec.h"
 #include "session/StatisticsItem.h"
@@ -33,7 +34,7 @@ public:
     static constexpr std::int64_t kKeyReplyTimeout = 3;
     static constexpr std::int64_t kKeepAliveInterval = 30;
     static constexpr std::uint8_t kMaxMissedReplies = 3;
-    static constexpr int kDefaultPort = 5001;
+    static constexpr std::uint16_t kDefaultPort = 5001;
     static constexpr std::size_t kMessageTextSize = StatisticsItem::kMessageTextSize;
     // A real server reports a handful of traffic classes; a server inventing new ones in every
     // reply must not grow the list without bound.
@@ -62,9 +63,9 @@ public:
     // Ends a granted connection with a Logout; does nothing otherwise.
     void Disconnect();
 
-    // Decodes one decrypted statistics payload into the fields below. Only the given bytes
-    // are read; an item whose fixed fields reach beyond them is not decoded.
-    int DecodeStatistics(std::span<const std::uint8_t> payload);
+    // Merges one decoded statistics payload into the fields below: figures of listed classes
+    // are replaced, a new class is appended while the list has room.
+    void ApplyStatistics(const Statistics& statistics);
 
     // Written by the owner before Connect. Only the first 16 bytes of the login and the first
     // 8 of the password take part in the protocol.
@@ -109,7 +110,7 @@ private:
     platform::UdpSocket socket_;
     platform::UdpSocket::Endpoint serverEndpoint_;
     platform::UdpSocket::Endpoint senderEndpoint_;
-    DesKey sessionKey_{};
+    cipher::DesKey sessionKey_{};
     std::int64_t lastSendTime_ = 0;
     std::array<std::uint8_t, kMaxDatagramSize> receiveBuffer_{};
     std::uint64_t keepAliveSeq_ = 0;

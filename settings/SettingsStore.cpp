@@ -126,7 +126,7 @@ std::optional<std::string> SettingsStore::Set(std::string_view name, std::string
 
 std::optional<std::string> SettingsStore::SetScrambled(std::string_view name,
                                                        std::string_view password,
-                                                       const session::DesKey& volumeKey,
+                                                       const cipher::DesKey& volumeKey,
                                                        ScrambleBuffer& buffer) {
     SettingsEntry* entry = Find(name);
     if (entry == nullptr) {
@@ -135,13 +135,13 @@ std::optional<std::string> SettingsStore::SetScrambled(std::string_view name,
     const std::string_view text = password.substr(0, password.find('\0'));
     buffer.fill(0);
     std::copy_n(text.begin(), std::min(text.size(), buffer.size()), buffer.begin());
-    session::DesEcbCrypt(buffer, 1, volumeKey, session::CipherMode::Encrypt);
+    cipher::DesEcbCrypt(buffer, 1, volumeKey, cipher::CipherMode::Encrypt);
     entry->SetValue(HexEncode(std::span(buffer).first<kHexBlockSize>()));
     return std::string(password);
 }
 
 std::optional<std::string> SettingsStore::GetScrambled(std::string_view name,
-                                                       const session::DesKey& volumeKey,
+                                                       const cipher::DesKey& volumeKey,
                                                        ScrambleBuffer& buffer) const {
     const SettingsEntry* entry = Find(name);
     if (entry == nullptr) {
@@ -149,7 +149,7 @@ std::optional<std::string> SettingsStore::GetScrambled(std::string_view name,
     }
     buffer.fill(0);
     HexDecode(entry->Value(), buffer);
-    session::DesEcbCrypt(buffer, 1, volumeKey, session::CipherMode::Decrypt);
+    cipher::DesEcbCrypt(buffer, 1, volumeKey, cipher::CipherMode::Decrypt);
     const auto end = std::find(buffer.begin(), buffer.end(), 0);
     return std::string(buffer.begin(), end);
 }

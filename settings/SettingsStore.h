@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/BlockCipher.h"
+#include "cipher/BlockCipher.h"
 #include "settings/SettingsEntry.h"
 
 namespace settings {
@@ -48,10 +48,10 @@ public:
     // hexadecimal digits in the named entry and returns the password. None, storing
     // nothing, when there is no such entry.
     std::optional<std::string> SetScrambled(std::string_view name, std::string_view password,
-                                            const session::DesKey& volumeKey,
+                                            const cipher::DesKey& volumeKey,
                                             ScrambleBuffer& buffer);
     // The password decoded from the named entry, up to its first zero byte.
-    std::optional<std::string> GetScrambled(std::string_view name, const session::DesKey& volumeKey,
+    std::optional<std::string> GetScrambled(std::string_view name, const cipher::DesKey& volumeKey,
                                             ScrambleBuffer& buffer) const;
 
 private:

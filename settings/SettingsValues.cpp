@@ -42,8 +42,12 @@ std::span<const KeyDefault> KeysToAdd(Edition edition, bool fileRead) {
     return fileRead ? std::span<const KeyDefault>(kCurrentCompletion) : kCurrentWithoutFile;
 }
 
-session::DesKey VolumeKeyFor(std::uint32_t serial) {
-    session::DesKey key{};
+constexpr const char* Flag(std::int32_t on) {
+    return on == 1 ? "1" : "0";
+}
+
+cipher::DesKey VolumeKeyFor(std::uint32_t serial) {
+    cipher::DesKey key{};
     for (std::size_t i = 0; i < key.size(); ++i) {
         key[i] = static_cast<std::uint8_t>(serial >> (8 * (i % 4)));
     }
@@ -53,7 +57,8 @@ session::DesKey VolumeKeyFor(std::uint32_t serial) {
 }  // namespace
 
 void SettingsValues::StartupLoad(Edition edition, std::uint32_t volumeSerial) {
-    volumeKey = VolumeKeyFor(volumeSerial);
+    edition_ = edition;
+    volumeKey_ = VolumeKeyFor(volumeSerial);
     const bool fileRead = store.Load() == 0;
     for (const KeyDefault& key : KeysToAdd(edition, fileRead)) {
         if (store.Get(key.name)) {
@@ -61,7 +66,7 @@ void SettingsValues::StartupLoad(Edition edition, std::uint32_t volumeSerial) {
         }
         store.Add(key.name, key.value);
         if (key.name == kPassKey) {
-            store.SetScrambled(kPassKey, "", volumeKey, scrambleBuffer);
+            StorePassword("");
         }
     }
     // Nobody is told when the file can't be written; the values in memory stay in use.
@@ -78,6 +83,36 @@ void SettingsValues::StartupLoad(Edition edition, std::uint32_t volumeSerial) {
     keepConnOn = number(kKeepConnKey) != 0 ? 1 : 0;
     serverIp = store.Get(kIpKey).value_or("");
     portText = store.Get(kPortKey).value_or("");
+}
+
+std::string SettingsValues::ReadPassword() const {
+    return store.GetScrambled(kPassKey, volumeKey_, scrambleBuffer_).value_or("");
+}
+
+std::optional<std::string> SettingsValues::StorePassword(std::string_view password) {
+    return store.SetScrambled(kPassKey, password, volumeKey_, scrambleBuffer_);
+}
+
+void SettingsValues::StoreLoginData(std::string_view login, std::string_view password) {
+    StorePassword(savePasswordOn != 0 ? password : "");
+    store.Set(kLoginKey, login);
+    store.Set(kIpKey, serverIp);
+    store.Set(kPortKey, portText);
+    // Nobody is told when the file can't be written; the values in memory stay in use.
+    store.Save();
+}
+
+void SettingsValues::StoreAll(std::string_view login, std::string_view password) {
+    store.Set(kSavePasswordKey, Flag(savePasswordOn));
+    if (autoConnectOn != 1) {
+        autoConnectIndex = kNoAutoConnectIndex;
+    }
+    store.Set(kAutoConnectKey, Flag(autoConnectOn));
+    if (edition_ == Edition::Current) {
+        store.Set(kAutoConnectResKey, std::to_string(autoConnectIndex));
+    }
+    store.Set(kKeepConnKey, Flag(keepConnOn));
+    StoreLoginData(login, password);
 }
 
 }  // namespace settings

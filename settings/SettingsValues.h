@@ -1,18 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "session/BlockCipher.h"
+#include "cipher/BlockCipher.h"
 #include "settings/Edition.h"
 #include "settings/SettingsStore.h"
 
 namespace settings {
 
 // The settings in working form, the store that carries them to and from cln.ini, and the key
-// and work buffer of the password scrambling. The setup dialog holds one; the main window
-// reads the values and sets sessionLocked.
+// and work buffer of the password scrambling, which never leave it.
 class SettingsValues {
 public:
     static constexpr std::string_view kSavePasswordKey = "SavePassword";
@@ -31,8 +31,19 @@ public:
     // keys with their defaults, writes the file back and derives the values.
     void StartupLoad(Edition edition, std::uint32_t volumeSerial);
 
-    // 1 while the session has access granted.
-    std::int32_t sessionLocked = 0;
+    // The password stored in cln.ini, scrambled for this volume.
+    std::string ReadPassword() const;
+    // Scrambles the password's first 8 characters into cln.ini's entry (in memory) and returns
+    // the password; none when the entry is missing.
+    std::optional<std::string> StorePassword(std::string_view password);
+    // What every connection made by the user stores: the password (the empty one when it is
+    // not to be kept), the login, the server's address and port; then cln.ini is written.
+    void StoreLoginData(std::string_view login, std::string_view password);
+    // What confirming the setup dialog stores: every value, then the login data.
+    void StoreAll(std::string_view login, std::string_view password);
+
+    const cipher::DesKey& volumeKey() const { return volumeKey_; }
+
     std::string serverIp;
     std::int32_t savePasswordOn = 0;
     std::int32_t autoConnectOn = 0;
@@ -42,9 +53,12 @@ public:
     std::string portText;
     std::int32_t keepConnOn = 0;
     SettingsStore store;
+
+private:
+    Edition edition_ = Edition::Current;
     // The volume serial, least significant byte first, in bytes 0-3 and again in 4-7.
-    session::DesKey volumeKey{};
-    ScrambleBuffer scrambleBuffer{};
+    cipher::DesKey volumeKey_{};
+    mutable ScrambleBuffer scrambleBuffer_{};
 };
 
 }  // namespace settings

@@ -247,7 +247,7 @@ std::optional<DialogTemplate> DialogTemplate::Parse(const QByteArray& json, QStr
     return dialog;
 }
 
-DialogTemplate DialogTemplate::Load(settings::Edition edition, int id) {
+DialogTemplate DialogTemplate::Load(std::string_view edition, int id) {
     return UiResources::LoadTemplate<DialogTemplate>(UiResources::DialogPath(edition, id), id);
 }
 

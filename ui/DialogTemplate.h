@@ -7,9 +7,9 @@
 #include <QStringView>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
-#include "settings/Edition.h"
 #include "ui/ControlTemplate.h"
 
 namespace ui {
@@ -45,7 +45,7 @@ struct DialogTemplate {
     static std::optional<DialogTemplate> Parse(const QByteArray& json, QString* error = nullptr);
     // A compiled-in template. A missing or broken one is a defect of the build itself, so it
     // ends the program with the reason.
-    static DialogTemplate Load(settings::Edition edition, int id);
+    static DialogTemplate Load(std::string_view edition, int id);
 };
 
 }  // namespace ui

@@ -2,14 +2,14 @@
 
 #include <QString>
 
-#include "settings/Edition.h"
+#include "access/EditionRules.h"
 
 namespace ui {
 
-// What makes one program of the family: its texts, its templates (chosen by edition) and the
-// few switches of behaviour in which the editions differ.
+// What makes one program of the family: the rules every front end follows, and the window's
+// texts and looks. Its templates are those of the edition named in the rules.
 struct EditionDescription {
-    settings::Edition edition = settings::Edition::Current;
+    control::EditionRules rules;
     QString version;
     // The desktop entry the installed program is started from, so desktops match its windows.
     QString desktopFileName;
@@ -18,18 +18,14 @@ struct EditionDescription {
     int trafficColumnWidth = 0;
     QString totalColumn;
     int totalColumnWidth = 0;
-    QString noAnswerText;
-    QString badLoginText;
     // What a screen reader says of the state lamp in each state.
     QString connectedStateName;
     QString notConnectedStateName;
     // The desktop notifications of a connection lost, and restored, while the window is hidden.
     QString connectionLostText;
     QString connectionRestoredText;
-    // Three direction buttons that the program enables and disables, and access requests that
-    // name the direction. Without them one connect button stands where the first one is, no
-    // control is ever enabled or disabled, and the access request carries no direction.
-    bool hasDirections = true;
+    // The platform's words for a text over an edit's limit; %1 is the limit.
+    QString tooLongFormat;
     // Whether the login box has the keyboard focus when the window opens; otherwise no
     // control has it.
     bool focusLoginAtStart = false;

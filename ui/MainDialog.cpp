@@ -6,10 +6,8 @@
 #include <QMessageBox>
 #include <QPainter>
 
-#include "settings/TextRoutines.h"
 #include "ui/Cp1251.h"
 #include "ui/LogCategories.h"
-#include "ui/StatusFormat.h"
 #include "ui/UiResources.h"
 
 namespace ui {
@@ -17,32 +15,17 @@ namespace ui {
 namespace {
 
 constexpr char kErrorCaption[] = "Error";
-constexpr char kInitialFigure[] = "0.0";
 constexpr QColor kLampConnected(0, 255, 0);
 constexpr QColor kLampNotConnected(255, 0, 0);
-
-int DirectionForIndex(std::int32_t index) {
-    switch (index) {
-        case 0:
-            return MainDialog::kDirectionLocal;
-        case 1:
-            return MainDialog::kDirectionCity;
-        case 2:
-            return MainDialog::kDirectionWorld;
-        default:
-            return MainDialog::kDirectionUnchosen;
-    }
-}
 
 }  // namespace
 
 MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
-    : TemplateDialog(DialogTemplate::Load(edition.edition, kTemplateId)),
-      session(clock, edition.hasDirections ? session::AccessRequestForm::WithDirection
-                                           : session::AccessRequestForm::WithoutDirection),
-      setup(edition.edition),
+    : TemplateDialog(DialogTemplate::Load(edition.rules.name, kTemplateId)),
       edition_(edition),
-      clock_(std::move(clock)),
+      controller_(edition.rules, std::move(clock)),
+      setup_(edition, controller_.settings()),
+      pager_(std::make_unique<PagerDialog>(edition.rules.name, controller_.history())),
       loginEdit_(ControlAs<QLineEdit>(kLoginId)),
       passwordEdit_(ControlAs<QLineEdit>(kPasswordId)),
       localButton_(ControlAs<QPushButton>(kLocalButtonId)),
@@ -52,30 +35,17 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
       balanceLabel_(ControlAs<QLabel>(kBalanceId)),
       quotaLabel_(ControlAs<QLabel>(kQuotaId)),
       trafficList_(ControlAs<QTreeWidget>(kTrafficListId)),
-      tray_(edition, windowTitle()),
+      tray_(edition, this),
       notifier_(windowTitle(), edition.desktopFileName),
-      tickTimer_(new QTimer(this)),
-      retryStamp_(clock_()) {
-    loginEdit_->setMaxLength(kLoginLimit);
-    passwordEdit_->setMaxLength(kPasswordLimit);
-    PushTexts();
+      tickTimer_(new QTimer(this)) {
+    loginEdit_->setMaxLength(static_cast<int>(control::AccessController::kLoginLimit));
+    passwordEdit_->setMaxLength(static_cast<int>(control::AccessController::kPasswordLimit));
     // The program's icon, on every window of it: the pager and the message boxes too.
     QApplication::setWindowIcon(UiResources::Icon(kWindowIcon));
 
-    pager_ = std::make_unique<PagerDialog>(edition_.edition);
-
     connect(&tray_, &TrayIcon::commandChosen, this, &MainDialog::OnMenuCommand);
-    connect(&tray_, &TrayIcon::restoreRequested, this, &MainDialog::RestoreWindow);
     tray_.Show();
     NameStateLamp();
-
-    loginText_ = setup.values.store.Get(settings::SettingsValues::kLoginKey).value_or("");
-    passwordText_ = setup.values.store
-                        .GetScrambled(settings::SettingsValues::kPassKey, setup.values.volumeKey,
-                                      setup.values.scrambleBuffer)
-                        .value_or("");
-    balanceText_ = kInitialFigure;
-    quotaText_ = kInitialFigure;
 
     trafficList_->setHeaderLabels({edition_.trafficColumn, edition_.totalColumn});
     trafficList_->setColumnWidth(0, edition_.trafficColumnWidth);
@@ -83,13 +53,13 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
     PushTexts();
 
     auto* disconnectButton = ControlAs<QPushButton>(kDisconnectButtonId);
-    if (edition_.hasDirections) {
+    if (edition_.rules.hasDirections) {
         connect(localButton_, &QPushButton::clicked, this,
-                [this] { ConnectDirection(kDirectionLocal); });
+                [this] { ConnectDirection(control::AccessController::kDirectionLocal); });
         connect(cityButton_, &QPushButton::clicked, this,
-                [this] { ConnectDirection(kDirectionCity); });
+                [this] { ConnectDirection(control::AccessController::kDirectionCity); });
         connect(worldButton_, &QPushButton::clicked, this,
-                [this] { ConnectDirection(kDirectionWorld); });
+                [this] { ConnectDirection(control::AccessController::kDirectionWorld); });
         connect(disconnectButton, &QPushButton::clicked, this, &MainDialog::OnDisconnectButton);
     } else {
         // The single connect button and the disconnect button act as the menu's commands do.
@@ -101,10 +71,8 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
     connect(ControlAs<QPushButton>(kPagerButtonId), &QPushButton::clicked, this,
             &MainDialog::OnPagerButton);
 
-    // Until a direction is chosen, connections from the menu or the automatic restart ask for
-    // the same unchosen direction as a connection at start without a stored choice.
-    session.direction = kDirectionUnchosen;
-    ConnectAtStart();
+    controller_.ConnectAtStart();
+    ShowDirections();
 
     connect(tickTimer_, &QTimer::timeout, this, &MainDialog::OnTick);
     tickTimer_->start(kTickMilliseconds);
@@ -120,95 +88,42 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
 
 MainDialog::~MainDialog() = default;
 
-void MainDialog::ConnectAtStart() {
-    if (setup.values.autoConnectOn == 0) {
-        return;
-    }
-    CopyLoginDataToSession();
-    if (edition_.hasDirections) {
-        session.direction = DirectionForIndex(setup.values.autoConnectIndex);
-    }
-    session.Connect();
-    if (session.direction != kDirectionUnchosen) {
-        SetDirectionButtonsFor(session.direction);
-    }
-}
-
 void MainDialog::PushTexts() {
-    loginEdit_->setText(Cp1251::ToQString(loginText_));
-    passwordEdit_->setText(Cp1251::ToQString(passwordText_));
-    balanceLabel_->setText(Cp1251::ToQString(balanceText_));
-    quotaLabel_->setText(Cp1251::ToQString(quotaText_));
+    loginEdit_->setText(Cp1251::ToQString(controller_.loginData().login));
+    passwordEdit_->setText(Cp1251::ToQString(controller_.loginData().password));
+    balanceLabel_->setText(Cp1251::ToQString(controller_.balanceText()));
+    quotaLabel_->setText(Cp1251::ToQString(controller_.quotaText()));
 }
 
-void MainDialog::PullTexts() {
-    loginText_ = Cp1251::FromQString(loginEdit_->text());
-    passwordText_ = Cp1251::FromQString(passwordEdit_->text());
-    balanceText_ = Cp1251::FromQString(balanceLabel_->text());
-    quotaText_ = Cp1251::FromQString(quotaLabel_->text());
+control::LoginData MainDialog::TypedLoginData() const {
+    return {Cp1251::FromQString(loginEdit_->text()), Cp1251::FromQString(passwordEdit_->text())};
 }
 
-void MainDialog::CopyLoginDataToSession() {
-    session.login = loginText_.substr(0, kLoginLimit);
-    session.password = passwordText_.substr(0, kPasswordLimit);
-    session.serverAddress = setup.values.serverIp.substr(0, SetupDialog::kServerIpLimit);
-    session.port = settings::ToInteger(setup.values.portText);
-}
-
-void MainDialog::PrepareSession() {
-    using Keys = settings::SettingsValues;
-    PullTexts();
-    settings::SettingsValues& values = setup.values;
-    values.store.SetScrambled(Keys::kPassKey, values.savePasswordOn != 0 ? passwordText_ : "",
-                              values.volumeKey, values.scrambleBuffer);
-    values.store.Set(Keys::kLoginKey, loginText_);
-    values.store.Set(Keys::kIpKey, values.serverIp);
-    values.store.Set(Keys::kPortKey, values.portText);
-    values.store.Save();
-    CopyLoginDataToSession();
-}
-
-void MainDialog::SetDirectionButtons(bool local, bool city, bool world) {
-    if (!edition_.hasDirections) {
+void MainDialog::ShowDirections() {
+    if (!edition_.rules.hasDirections) {
         return;
     }
-    localButton_->setEnabled(local);
-    cityButton_->setEnabled(city);
-    worldButton_->setEnabled(world);
-}
-
-void MainDialog::SetDirectionButtonsFor(int code) {
-    SetDirectionButtons(code != kDirectionLocal, code != kDirectionCity, code != kDirectionWorld);
+    const control::DirectionSet& open = controller_.directions();
+    localButton_->setEnabled(open.local);
+    cityButton_->setEnabled(open.city);
+    worldButton_->setEnabled(open.world);
 }
 
 void MainDialog::ConnectDirection(int code) {
-    if (session.accessGranted != 0) {
-        if (session.direction == code) {
-            return;
-        }
-        session.Disconnect();
-    }
-    PrepareSession();
-    session.direction = code;
-    session.Connect();
-    SetDirectionButtonsFor(code);
+    controller_.ConnectDirection(code, TypedLoginData());
+    ShowDirections();
 }
 
 void MainDialog::OnDisconnectButton() {
-    if (session.accessGranted == 0) {
-        return;
-    }
-    retryStamp_ = clock_();
-    session.Disconnect();
-    SetDirectionButtons(true, true, true);
+    controller_.DisconnectIfGranted();
+    ShowDirections();
 }
 
 void MainDialog::OnSettingsButton() {
-    if (setup.DoModal(this) != QDialog::Accepted) {
+    if (setup_.DoModal(this) != QDialog::Accepted) {
         return;
     }
-    PullTexts();
-    setup.ApplySettings(loginText_, passwordText_);
+    controller_.ApplySettings(TypedLoginData());
 }
 
 void MainDialog::OnPagerButton() {
@@ -237,40 +152,28 @@ void MainDialog::OnMenuCommand(int command) {
 }
 
 void MainDialog::ConnectFromMenu() {
-    PrepareSession();
-    session.Connect();
-    SetDirectionButtonsFor(session.direction);
+    controller_.Connect(TypedLoginData());
+    ShowDirections();
 }
 
 void MainDialog::DisconnectFromMenu() {
-    retryStamp_ = clock_();
-    session.Disconnect();
-    SetDirectionButtons(true, true, true);
+    controller_.Disconnect();
+    ShowDirections();
 }
 
 void MainDialog::RestoreWindow() {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-}
-
-void MainDialog::HideToTray() {
-    // Only hidden: changing the window's state now would make the display server map it again.
-    // The minimised state is dropped when the window is restored.
-    hide();
-}
-
-bool MainDialog::MayHide() const {
-    return tray_.IsAvailable();
+    tray_.RestoreWindow();
 }
 
 void MainDialog::NameStateLamp() {
-    stateLamp_->setAccessibleName(shownConnected_ != 0 ? edition_.connectedStateName
-                                                       : edition_.notConnectedStateName);
+    stateLamp_->setAccessibleName(controller_.connected() ? edition_.connectedStateName
+                                                          : edition_.notConnectedStateName);
 }
 
-void MainDialog::ShowErrorBox(const QString& text) {
+void MainDialog::ShowErrorBox(control::ErrorBox which) {
+    const QString text =
+        QString::fromStdString(which == control::ErrorBox::NoAnswer ? edition_.rules.noAnswerText
+                                                                    : edition_.rules.badLoginText);
     qCDebug(lcUi) << "error box:" << text;
     // A restart that fails like the last one says nothing new: while that box is open no
     // other joins it, or a weekend away would leave thousands on screen.
@@ -285,73 +188,52 @@ void MainDialog::ShowErrorBox(const QString& text) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Over the window, but holding up neither the window nor the tray.
     box->setWindowModality(Qt::NonModal);
-    connect(box, &QMessageBox::finished, this, [this] { SetDirectionButtons(true, true, true); });
+    connect(box, &QMessageBox::finished, this, [this] {
+        controller_.ErrorBoxClosed();
+        ShowDirections();
+    });
     box->show();
 }
 
 void MainDialog::OnTick() {
-    const session::StepResult result = session.Step();
-    if (result == session::StepResult::StepNoAnswer) {
-        ShowErrorBox(edition_.noAnswerText);
+    const control::TickOutcome outcome = controller_.Tick();
+    if (outcome.errorBox != control::ErrorBox::None) {
+        ShowErrorBox(outcome.errorBox);
         return;
     }
-    if (result == session::StepResult::StepBadLogin) {
-        ShowErrorBox(edition_.badLoginText);
-        return;
-    }
-    if (session.balance != shownBalance_) {
-        shownBalance_ = session.balance;
-        balanceText_ = StatusFormat::FormatBalance(shownBalance_);
+    if (outcome.balanceChanged) {
         PushTexts();
     }
-    if (session.messageArrived != 0) {
-        // Cleared first: the pager's box may stay open over many ticks.
-        session.messageArrived = 0;
+    if (outcome.message) {
         qCDebug(lcUi) << "operator message handed to the pager";
-        pager_->ShowMessage(session.messageTime, std::string_view(session.messageText.data(),
-                                                                  session.messageText.size()));
+        pager_->ShowMessage(outcome.message->time, outcome.message->text);
     }
-    if (session.statsChanged != 0) {
-        RefreshStatistics();
+    if (outcome.statisticsChanged) {
+        ShowStatistics();
     }
-    const std::int64_t now = clock_();
-    if (setup.values.keepConnOn != 0 && session.state == session::SessionState::Idle &&
-        now - retryStamp_ > kRetryDelay) {
-        qCDebug(lcUi) << "restarting the session";
-        CopyLoginDataToSession();
-        retryStamp_ = now;
-        session.Connect();
-    }
-    if (session.accessGranted != shownConnected_) {
-        NotifyLossOrReturn(result == session::StepResult::StepDropped);
+    if (outcome.faceTurned) {
+        NotifyLossOrReturn(outcome.accessLost);
         SwitchFace();
     }
-    if (hideOnConnect_ != 0 && session.accessGranted != 0 && MayHide()) {
-        HideToTray();
-        hideOnConnect_ = 0;
+    if (controller_.FirstAccessPending() && tray_.HideWindow()) {
+        controller_.FirstAccessHandled();
     }
 }
 
-void MainDialog::RefreshStatistics() {
-    session.statsChanged = 0;
+void MainDialog::ShowStatistics() {
     trafficList_->clear();
-    for (const session::TrafficRecord& record : session.records) {
-        if (record.bytes == 0) {
-            continue;
-        }
+    for (const control::TrafficRow& row : controller_.trafficRows()) {
         trafficList_->addTopLevelItem(
-            new QTreeWidgetItem({Cp1251::ToQString(StatusFormat::TrafficLabel(record)),
-                                 Cp1251::ToQString(StatusFormat::FormatMegabytes(record.bytes))}));
+            new QTreeWidgetItem({Cp1251::ToQString(row.label), Cp1251::ToQString(row.megabytes)}));
     }
-    quotaText_ = StatusFormat::FormatMegabytes(session.quota) + " (M)";
     PushTexts();
 }
 
 void MainDialog::NotifyLossOrReturn(bool lost) {
-    if (lost && shownConnected_ != 0 && isHidden()) {
+    if (lost && isHidden()) {
         notifier_.Notify(edition_.connectionLostText);
         lossNotified_ = true;
-    } else if (session.accessGranted != 0 && lossNotified_) {
+    } else if (controller_.connected() && lossNotified_) {
         if (isHidden()) {
             notifier_.Notify(edition_.connectionRestoredText);
         }
@@ -360,16 +242,13 @@ void MainDialog::NotifyLossOrReturn(bool lost) {
 }
 
 void MainDialog::SwitchFace() {
-    shownConnected_ = session.accessGranted;
-    const bool connected = shownConnected_ != 0;
+    const bool connected = controller_.connected();
     qCDebug(lcUi) << (connected ? "face: connected" : "face: not connected");
     tray_.SetConnected(connected);
     loginEdit_->setReadOnly(connected);
     passwordEdit_->setReadOnly(connected);
-    setup.values.sessionLocked = connected ? 1 : 0;
-    if (!connected) {
-        SetDirectionButtons(true, true, true);
-    }
+    setup_.SetSessionLocked(connected);
+    ShowDirections();
     NameStateLamp();
     update();
 }
@@ -381,7 +260,7 @@ void MainDialog::ClosePath() {
     closed_ = true;
     qCDebug(lcUi) << "closing";
     tickTimer_->stop();
-    session.Disconnect();
+    controller_.Close();
     tray_.Remove();
     emit closed();
 }
@@ -389,21 +268,6 @@ void MainDialog::ClosePath() {
 void MainDialog::closeEvent(QCloseEvent* event) {
     ClosePath();
     event->accept();
-}
-
-void MainDialog::changeEvent(QEvent* event) {
-    TemplateDialog::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && MayHide()) {
-        // Hidden once the state change is through; the tray brings the window back.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (isMinimized()) {
-                    HideToTray();
-                }
-            },
-            Qt::QueuedConnection);
-    }
 }
 
 void MainDialog::keyPressEvent(QKeyEvent* event) {
@@ -423,7 +287,7 @@ void MainDialog::paintEvent(QPaintEvent* event) {
     TemplateDialog::paintEvent(event);
     QPainter painter(this);
     painter.setPen(Qt::black);
-    painter.setBrush(shownConnected_ != 0 ? kLampConnected : kLampNotConnected);
+    painter.setBrush(controller_.connected() ? kLampConnected : kLampNotConnected);
     painter.drawRect(stateLamp_->geometry());
 }
 

@@ -39,7 +39,7 @@ std::optional<MenuTemplate> MenuTemplate::Parse(const QByteArray& json, QString*
     return menu;
 }
 
-MenuTemplate MenuTemplate::Load(settings::Edition edition, int id) {
+MenuTemplate MenuTemplate::Load(std::string_view edition, int id) {
     return UiResources::LoadTemplate<MenuTemplate>(UiResources::MenuPath(edition, id), id);
 }
 

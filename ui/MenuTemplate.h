@@ -6,9 +6,8 @@
 #include <QWidget>
 
 #include <optional>
+#include <string_view>
 #include <vector>
-
-#include "settings/Edition.h"
 
 namespace ui {
 
@@ -27,7 +26,7 @@ struct MenuTemplate {
     // None when json is not a valid menu; error then says why.
     static std::optional<MenuTemplate> Parse(const QByteArray& json, QString* error = nullptr);
     // A compiled-in menu; a missing or broken one ends the program with the reason.
-    static MenuTemplate Load(settings::Edition edition, int id);
+    static MenuTemplate Load(std::string_view edition, int id);
 
     // The menu with one action per command, each carrying its command id as its data.
     QMenu* Build(QWidget* parent) const;

@@ -16,15 +16,15 @@
 
 namespace ui {
 
-PagerDialog::PagerDialog(settings::Edition edition)
+PagerDialog::PagerDialog(std::string_view edition, history::PagerHistory& history)
     : TemplateDialog(DialogTemplate::Load(edition, kTemplateId)),
+      history_(history),
       textBox_(ControlAs<QPlainTextEdit>(kTextBoxId)) {
     QPalette palette = textBox_->palette();
     palette.setColor(QPalette::Base, QColor(kBackground));
     textBox_->setPalette(palette);
     textBox_->installEventFilter(this);
     connect(ControlAs<QPushButton>(kOkButtonId), &QPushButton::clicked, this, &QDialog::accept);
-    history_.LoadHistory();
 }
 
 PagerDialog::~PagerDialog() {

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "history/PagerHistory.h"
-#include "settings/Edition.h"
 #include "ui/TemplateDialog.h"
 
 namespace ui {
 
-// The pager: keeps the operator's messages in history.ini and shows them, in its window while
-// that is open, otherwise each in a message box of its own.
+// The pager: adds the operator's messages to the history it is given and shows them, in its
+// window while that is open, otherwise each in a message box of its own; history.ini is
+// written once a message has been seen.
 class PagerDialog : public TemplateDialog {
     Q_OBJECT
 
@@ -28,8 +28,8 @@ public:
     static constexpr QRgb kBackground = qRgb(228, 242, 255);
     static constexpr char kMessageCaption[] = "Internet access: Message";
 
-    // Reads history.ini from the current directory.
-    explicit PagerDialog(settings::Edition edition);
+    // With the templates of the named edition, over a history already loaded.
+    PagerDialog(std::string_view edition, history::PagerHistory& history);
     // Message boxes still open go with the pager, and the history is saved once for them.
     ~PagerDialog() override;
 
@@ -62,7 +62,7 @@ private:
     // The title bar's icon and buttons beside the caption.
     static constexpr int kTitleBarAllowance = 120;
 
-    history::PagerHistory history_;
+    history::PagerHistory& history_;
     QPlainTextEdit* textBox_;
     int isOpen_ = 0;
     std::vector<QPointer<QMessageBox>> boxes_;

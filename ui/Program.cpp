@@ -26,6 +26,9 @@ int Program::Run(int argc, char** argv, const EditionDescription& edition) {
     // The window hides to the tray and message boxes come and go; only the close path ends
     // the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // From the first moment: a stop signal that comes while the window is being built, after
+    // its login has gone out, must still take the close path rather than end the process.
+    StopSignals stopSignals;
 
     // Without a usable IPv4 datagram socket nothing can work; say so before any window opens.
     if (!platform::UdpSocket::Open()) {
@@ -34,7 +37,7 @@ int Program::Run(int argc, char** argv, const EditionDescription& edition) {
     }
 
     // Before the window: a second copy must not touch the files or log in.
-    SingleInstance instance(edition.edition);
+    SingleInstance instance(edition.rules.name);
     if (instance.HandOverToRunningCopy()) {
         return 0;
     }
@@ -42,7 +45,6 @@ int Program::Run(int argc, char** argv, const EditionDescription& edition) {
     MainDialog window(edition, platform::SystemClock());
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &MainDialog::RestoreWindow);
-    StopSignals stopSignals;
     QObject::connect(&window, &MainDialog::closed, &application, &QApplication::quit);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &window, &QWidget::close);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,

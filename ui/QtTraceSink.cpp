@@ -18,6 +18,8 @@ const QLoggingCategory& Category(platform::TraceLayer layer) {
             return lcSettings();
         case platform::TraceLayer::History:
             return lcHistory();
+        case platform::TraceLayer::Controller:
+            return lcController();
     }
     return lcPlatform();
 }

@@ -15,7 +15,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/VolumeSerial.h"
 #include "settings/TextRoutines.h"
 #include "ui/Cp1251.h"
 
@@ -34,21 +33,8 @@ constexpr std::int64_t kHighestPort = 65535;
 constexpr int kSpinRest = 0;
 constexpr int kSpinReach = 1;
 
-// The platform's own words for a text over an edit's limit, in each edition's language.
-constexpr char kTooLongFormat[] = "Введите не более %1 символов.";
-constexpr char kLegacyTooLongFormat[] = "Please enter no more than %1 characters.";
-
-constexpr const char* Flag(std::int32_t on) {
-    return on == 1 ? "1" : "0";
-}
-
 int Tick(const QCheckBox* box) {
     return box->isChecked() ? 1 : 0;
-}
-
-QString TooLongText(settings::Edition edition, int limit) {
-    return QString(edition == settings::Edition::Legacy ? kLegacyTooLongFormat : kTooLongFormat)
-        .arg(limit);
 }
 
 int Length(const QString& text) {
@@ -80,8 +66,9 @@ void FollowShorterText(QLineEdit* edit, int limit) {
 
 }  // namespace
 
-SetupDialog::SetupDialog(settings::Edition edition)
-    : TemplateDialog(DialogTemplate::Load(edition, kTemplateId)),
+SetupDialog::SetupDialog(const EditionDescription& edition, settings::SettingsValues& values)
+    : TemplateDialog(DialogTemplate::Load(edition.rules.name, kTemplateId)),
+      values(values),
       serverIpEdit_(ControlAs<QLineEdit>(kServerIpId)),
       savePasswordBox_(ControlAs<QCheckBox>(kSavePasswordId)),
       autoConnectBox_(ControlAs<QCheckBox>(kAutoConnectId)),
@@ -89,10 +76,8 @@ SetupDialog::SetupDialog(settings::Edition edition)
       portSpin_(ControlAs<QScrollBar>(kPortSpinId)),
       keepConnBox_(ControlAs<QCheckBox>(kKeepConnId)),
       directionList_(ControlAs<QComboBox>(kDirectionListId)),
-      edition_(edition),
-      withDirection_(edition == settings::Edition::Current) {
-    values.StartupLoad(edition, platform::VolumeSerial());
-
+      tooLongFormat_(edition.tooLongFormat),
+      withDirection_(edition.rules.hasDirections) {
     portSpin_->setRange(kSpinRest - kSpinReach, kSpinRest + kSpinReach);
     portSpin_->setValue(kSpinRest);
     connect(portSpin_, &QAbstractSlider::actionTriggered, this, &SetupDialog::OnPortSpin);
@@ -113,26 +98,6 @@ int SetupDialog::DoModal(QWidget* owner) {
     autoConnectBox_->setEnabled(true);
     PushValues();
     return ExecOver(owner);
-}
-
-void SetupDialog::ApplySettings(const std::string& loginText, const std::string& passwordText) {
-    settings::SettingsStore& store = values.store;
-    store.Set(SettingsValues::kSavePasswordKey, Flag(values.savePasswordOn));
-    if (values.autoConnectOn != 1) {
-        values.autoConnectIndex = SettingsValues::kNoAutoConnectIndex;
-    }
-    store.Set(SettingsValues::kAutoConnectKey, Flag(values.autoConnectOn));
-    if (withDirection_) {
-        store.Set(SettingsValues::kAutoConnectResKey, std::to_string(values.autoConnectIndex));
-    }
-    store.SetScrambled(SettingsValues::kPassKey, values.savePasswordOn == 1 ? passwordText : "",
-                       values.volumeKey, values.scrambleBuffer);
-    store.Set(SettingsValues::kKeepConnKey, Flag(values.keepConnOn));
-    store.Set(SettingsValues::kLoginKey, loginText);
-    store.Set(SettingsValues::kIpKey, values.serverIp);
-    store.Set(SettingsValues::kPortKey, values.portText);
-    // A failing save is not reported; the values stay in use.
-    store.Save();
 }
 
 void SetupDialog::accept() {
@@ -195,13 +160,13 @@ void SetupDialog::RefuseOverLongText(QLineEdit* edit, int limit) {
     edit->selectAll();
     // Over this dialog only, as the dialog itself is over the main window, whose tick goes on.
     auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                                TooLongText(edition_, limit), QMessageBox::Ok, this);
+                                tooLongFormat_.arg(limit), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 
 void SetupDialog::ApplyLockRule() {
-    const bool locked = values.sessionLocked == 1;
+    const bool locked = sessionLocked_;
     serverIpEdit_->setReadOnly(locked);
     portEdit_->setReadOnly(locked);
     portSpin_->setEnabled(!locked);

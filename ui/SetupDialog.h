@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/Edition.h"
 #include "settings/SettingsValues.h"
+#include "ui/EditionDescription.h"
 #include "ui/TemplateDialog.h"
 
 class QCheckBox;
@@ -17,10 +17,9 @@ class QShowEvent;
 
 namespace ui {
 
-// The setup dialog and the settings it edits. Constructing it performs the start-up load of
-// cln.ini in the current directory; the values then live here for the life of the main
-// window, which reads them for every connection and sets sessionLocked while access is
-// granted. The window itself is shown only while DoModal runs.
+// The setup dialog over the settings it is given, which outlive it. The main window locks the
+// server's address and port while access is granted. The window itself is shown only while
+// DoModal runs; confirming it changes the values, and storing them is the caller's business.
 class SetupDialog : public TemplateDialog {
     Q_OBJECT
 
@@ -36,17 +35,17 @@ public:
     static constexpr int kServerIpLimit = 15;
     static constexpr int kPortLimit = 5;
 
-    explicit SetupDialog(settings::Edition edition);
+    SetupDialog(const EditionDescription& edition, settings::SettingsValues& values);
 
     // Shows the dialog modally over owner, starting from the current values; QDialog::Accepted
     // when the user confirmed it.
     int DoModal(QWidget* owner);
 
-    // What confirming the dialog stores: every value, the password (scrambled, or the empty one
-    // when it is not to be kept) and the login, then cln.ini is written.
-    void ApplySettings(const std::string& loginText, const std::string& passwordText);
+    // While access is granted the server's address and port are shown read-only.
+    void SetSessionLocked(bool locked) { sessionLocked_ = locked; }
+    bool sessionLocked() const { return sessionLocked_; }
 
-    settings::SettingsValues values;
+    settings::SettingsValues& values;
 
     // OK pulls the values before the dialog closes; a text over its edit's limit is refused
     // with a message instead, and the dialog stays open.
@@ -81,8 +80,10 @@ private:
     QCheckBox* keepConnBox_;
     // Null in the legacy edition, which keeps no start-up direction.
     QComboBox* directionList_;
-    const settings::Edition edition_;
+    const QString tooLongFormat_;
+    // The start-up direction list, in the editions with directions.
     const bool withDirection_;
+    bool sessionLocked_ = false;
     // Set while a push fills the controls: the notifications that causes are not the user's.
     bool exchanging_ = false;
 };

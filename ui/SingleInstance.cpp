@@ -27,7 +27,7 @@ bool IsPrivateDirectory(const QByteArray& path) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(settings::Edition edition, QObject* parent)
+SingleInstance::SingleInstance(std::string_view edition, QObject* parent)
     : QObject(parent), name_(ServerName(edition)) {
     connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = server_.nextPendingConnection()) {
@@ -51,7 +51,7 @@ QString SingleInstance::PrivateDirectory() {
     return IsPrivateDirectory(own) ? QString::fromLocal8Bit(own) : QString();
 }
 
-QString SingleInstance::ServerName(settings::Edition edition) {
+QString SingleInstance::ServerName(std::string_view edition) {
     const QString folder = PrivateDirectory();
     if (folder.isEmpty()) {
         return {};
@@ -59,7 +59,7 @@ QString SingleInstance::ServerName(settings::Edition edition) {
     const QByteArray directory = QDir::current().canonicalPath().toUtf8();
     const QByteArray digest =
         QCryptographicHash::hash(directory, QCryptographicHash::Sha256).toHex().left(16);
-    const char* editionName = edition == settings::Edition::Legacy ? "legacy" : "current";
+    const QString editionName = QString::fromUtf8(edition.data(), qsizetype(edition.size()));
     return QString("%1/access-client-%2-%3").arg(folder, editionName, digest);
 }
 

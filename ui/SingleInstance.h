@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include "settings/Edition.h"
+#include <string_view>
 
 namespace ui {
 
@@ -15,7 +15,8 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    explicit SingleInstance(settings::Edition edition, QObject* parent = nullptr);
+    // edition names the program among the copies running in a directory.
+    explicit SingleInstance(std::string_view edition, QObject* parent = nullptr);
 
     // True when another copy already runs here; it has then been asked to show itself. Otherwise
     // this copy is now the one that later starts will find. A socket another user owns is
@@ -28,7 +29,7 @@ signals:
 private:
     // The meeting point's full path: per edition and canonical working directory, in a folder
     // only this user can write to; empty when there is none.
-    static QString ServerName(settings::Edition edition);
+    static QString ServerName(std::string_view edition);
     // The user's runtime folder when it is theirs alone, else a private folder of the user's
     // own in the temporary directory; empty when neither can be had.
     static QString PrivateDirectory();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 
 #include "ui/LogCategories.h"
@@ -20,11 +21,12 @@ bool MayPlacePopUps() {
 
 }  // namespace
 
-TrayIcon::TrayIcon(const EditionDescription& edition, const QString& title, QObject* parent)
-    : QObject(parent),
+TrayIcon::TrayIcon(const EditionDescription& edition, QWidget* window)
+    : QObject(window),
+      window_(window),
       toolTip_(edition.trayTip),
-      notConnectedMenu_(MenuTemplate::Load(edition.edition, kNotConnectedMenuId).Build(nullptr)),
-      connectedMenu_(MenuTemplate::Load(edition.edition, kConnectedMenuId).Build(nullptr)),
+      notConnectedMenu_(MenuTemplate::Load(edition.rules.name, kNotConnectedMenuId).Build(nullptr)),
+      connectedMenu_(MenuTemplate::Load(edition.rules.name, kConnectedMenuId).Build(nullptr)),
       currentMenu_(notConnectedMenu_.get()),
       connectedImage_(UiResources::Icon(kConnectedIcon)),
       notConnectedImage_(UiResources::Icon(kNotConnectedIcon)) {
@@ -34,12 +36,14 @@ TrayIcon::TrayIcon(const EditionDescription& edition, const QString& title, QObj
         connect(menu, &QMenu::triggered, this,
                 [this](QAction* action) { emit commandChosen(action->data().toInt()); });
     }
+    window_->installEventFilter(this);
     if (StatusNotifierItem::HostAvailable()) {
         qCDebug(lcUi) << "tray: a StatusNotifierItem host";
-        item_ = new StatusNotifierItem(edition.desktopFileName, title, toolTip_, this);
+        item_ =
+            new StatusNotifierItem(edition.desktopFileName, window_->windowTitle(), toolTip_, this);
         item_->SetIcon(notConnectedImage_);
         item_->SetMenu(currentMenu_);
-        connect(item_, &StatusNotifierItem::activated, this, &TrayIcon::restoreRequested);
+        connect(item_, &StatusNotifierItem::activated, this, &TrayIcon::RestoreWindow);
         connect(item_, &StatusNotifierItem::contextMenuRequested, this,
                 [this](const QPoint& position) {
                     if (MayPlacePopUps()) {
@@ -95,8 +99,41 @@ void TrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Context) {
         currentMenu_->popup(QCursor::pos());
     } else if (reason == QSystemTrayIcon::DoubleClick) {
-        emit restoreRequested();
+        RestoreWindow();
     }
+}
+
+bool TrayIcon::HideWindow() {
+    if (!IsAvailable()) {
+        return false;
+    }
+    // Only hidden: changing the window's state now would make the display server map it again.
+    // The minimised state is dropped when the window is restored.
+    window_->hide();
+    return true;
+}
+
+void TrayIcon::RestoreWindow() {
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::WindowStateChange &&
+        window_->isMinimized() && IsAvailable()) {
+        // Hidden once the state change is through; the tray brings the window back.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (window_->isMinimized()) {
+                    HideWindow();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 #include <memory>
 
@@ -16,9 +17,11 @@ namespace ui {
 class StatusNotifierItem;
 
 // The program's icon in the desktop's tray with its two faces: not connected (image 130, menu
-// 131) and connected (image 129, menu 132). On a StatusNotifierItem host the icon and the menu
-// go over D-Bus and the host draws them; elsewhere Qt's tray icon docks into an XEmbed tray,
-// the menu opens on the right button and a double click restores the window.
+// 131) and connected (image 129, menu 132), and the window it stands for, which hides into
+// the tray when minimised and comes back from it. On a StatusNotifierItem host the icon and
+// the menu go over D-Bus and the host draws them; elsewhere Qt's tray icon docks into an
+// XEmbed tray, the menu opens on the right button and a double click restores the window.
+// Without a tray the window is never hidden, as nothing could bring it back.
 class TrayIcon : public QObject {
     Q_OBJECT
 
@@ -28,8 +31,8 @@ public:
     static constexpr int kConnectedIcon = 129;
     static constexpr int kNotConnectedIcon = 130;
 
-    // title names the icon where the host lists it: the window's caption.
-    TrayIcon(const EditionDescription& edition, const QString& title, QObject* parent = nullptr);
+    // The icon stands for window, whose caption names it where the host lists it.
+    TrayIcon(const EditionDescription& edition, QWidget* window);
     ~TrayIcon() override;
 
     // Puts the icon into the tray, or takes it out for good.
@@ -43,6 +46,9 @@ public:
     bool isVisible() const { return shown_; }
     // Whether a tray shows the icon, so that a window hidden now can be brought back.
     bool IsAvailable() const;
+    // Hides the window when a tray can bring it back; false when it stays.
+    bool HideWindow();
+    void RestoreWindow();
     bool onStatusNotifierHost() const { return item_ != nullptr; }
     // Qt's icon, where the tray is not a StatusNotifierItem host; null there.
     QSystemTrayIcon* systemTrayIcon() const { return systemTrayIcon_; }
@@ -50,12 +56,15 @@ public:
 signals:
     // A command chosen from the menu, by its id.
     void commandChosen(int command);
-    // The tray's way back to the window: a double click, or the host's activation.
-    void restoreRequested();
+
+protected:
+    // Follows the window's minimising.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
 
+    QWidget* window_;
     QString toolTip_;
     std::unique_ptr<QMenu> notConnectedMenu_;
     std::unique_ptr<QMenu> connectedMenu_;

@@ -4,34 +4,23 @@
 
 #include <cstdlib>
 
-// The resources sit in a static library, whose unreferenced object files the linker drops;
-// registering them by name keeps them. The macro must be used outside any namespace.
-static void RegisterUiResources() {
-    Q_INIT_RESOURCE(ui);
-}
-
 namespace ui {
 
 namespace {
 
-void EnsureRegistered() {
-    static const bool registered = (RegisterUiResources(), true);
-    static_cast<void>(registered);
-}
-
-QString TemplatePath(settings::Edition edition, const char* kind, int id) {
-    EnsureRegistered();
-    const QString folder = edition == settings::Edition::Legacy ? "legacy" : "current";
-    return QString(":/%1/%2-%3.json").arg(folder, kind).arg(id);
+QString TemplatePath(std::string_view edition, const char* kind, int id) {
+    return QString(":/%1/%2-%3.json")
+        .arg(QString::fromUtf8(edition.data(), qsizetype(edition.size())), kind)
+        .arg(id);
 }
 
 }  // namespace
 
-QString UiResources::DialogPath(settings::Edition edition, int id) {
+QString UiResources::DialogPath(std::string_view edition, int id) {
     return TemplatePath(edition, "dialog", id);
 }
 
-QString UiResources::MenuPath(settings::Edition edition, int id) {
+QString UiResources::MenuPath(std::string_view edition, int id) {
     return TemplatePath(edition, "menu", id);
 }
 
@@ -50,7 +39,6 @@ QByteArray UiResources::Read(const QString& path) {
 }
 
 QIcon UiResources::Icon(int id) {
-    EnsureRegistered();
     QIcon icon;
     // With their sizes given, the images are read only when one of them is drawn.
     for (const int size : kIconSizes) {

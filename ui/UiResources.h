@@ -6,8 +6,7 @@
 
 #include <array>
 #include <optional>
-
-#include "settings/Edition.h"
+#include <string_view>
 
 namespace ui {
 
@@ -18,8 +17,9 @@ public:
     // Each icon comes drawn at these sizes, so trays and panels at any scale draw it crisply.
     static constexpr std::array kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 
-    static QString DialogPath(settings::Edition edition, int id);
-    static QString MenuPath(settings::Edition edition, int id);
+    // Each edition's templates lie in a folder named after it.
+    static QString DialogPath(std::string_view edition, int id);
+    static QString MenuPath(std::string_view edition, int id);
     static QIcon Icon(int id);
 
     // A compiled-in template (a dialog or a menu) that must carry the given id. A missing or

@@ -11,6 +11,7 @@
 #include "support/MainWindowHarness.h"
 #include "ui/MainDialog.h"
 
+using control::AccessController;
 using testing_support::MainWindowHarness;
 using ui::MainDialog;
 
@@ -102,7 +103,7 @@ private slots:
         MainWindowHarness harness(legacy ? builds::LegacyEdition() : builds::CurrentEdition(),
                                   {.keepConn = "1"}, {"--stop-after", "1"});
         harness.window->show();
-        harness.LogIn(MainDialog::kDirectionWorld);
+        harness.LogIn(AccessController::kDirectionWorld);
         QVERIFY(harness.window->isHidden());
 
         LoseAccess(harness);
@@ -120,14 +121,14 @@ private slots:
         MainWindowHarness harness(builds::CurrentEdition(), {}, {"--stop-after", "2"});
         MainDialog& window = *harness.window;
         window.show();
-        harness.LogIn(MainDialog::kDirectionWorld);
+        harness.LogIn(AccessController::kDirectionWorld);
         QVERIFY(window.isHidden());
         window.DisconnectFromMenu();
         harness.Tick();
         QCOMPARE(window.shownConnected(), 0);
 
         window.RestoreWindow();
-        harness.LogIn(MainDialog::kDirectionLocal);
+        harness.LogIn(AccessController::kDirectionLocal);
         LoseAccess(harness);
         QTest::qWait(kQuietMilliseconds);
         QCOMPARE(desktop_.Notifications().size(), before);

@@ -14,6 +14,7 @@
 #include "ui/MainDialog.h"
 #include "ui/UiResources.h"
 
+using control::AccessController;
 using testing_support::MainWindowHarness;
 using ui::MainDialog;
 
@@ -151,7 +152,7 @@ private slots:
         QVERIFY(Icon(window).isVisible());
         QTRY_VERIFY(TrayShows(Icon(window), MainDialog::kNotConnectedIcon));
 
-        harness.LogIn(MainDialog::kDirectionWorld);
+        harness.LogIn(AccessController::kDirectionWorld);
         QTRY_VERIFY(TrayShows(Icon(window), MainDialog::kConnectedIcon));
         QVERIFY(!TrayShows(Icon(window), MainDialog::kNotConnectedIcon));
 
@@ -165,7 +166,7 @@ private slots:
         QCOMPARE(actions[2]->text(), QString("Развернуть"));
         QCOMPARE(actions[3]->text(), QString("Выход"));
         window.currentMenu()->close();
-        QCOMPARE(window.session.accessGranted, 1);
+        QCOMPARE(window.controller().session().accessGranted, 1);
     }
 
     void HidesAtTheFirstGrantedAccessOnly() {
@@ -176,7 +177,7 @@ private slots:
 
         QTRY_VERIFY(IsShownPainted(window));
 
-        harness.LogIn(MainDialog::kDirectionWorld);
+        harness.LogIn(AccessController::kDirectionWorld);
         QTRY_VERIFY(IsWithdrawn(window));
         // And it stays so, whatever the window manager does with it afterwards.
         QTest::qWait(kSettleMilliseconds);
@@ -187,7 +188,7 @@ private slots:
         window.OnDisconnectButton();
         harness.Tick();
         QCOMPARE(window.shownConnected(), 0);
-        harness.LogIn(MainDialog::kDirectionLocal);
+        harness.LogIn(AccessController::kDirectionLocal);
         QCOMPARE(window.shownConnected(), 1);
         QTest::qWait(kSettleMilliseconds);
         QVERIFY(IsShownPainted(window));
@@ -199,7 +200,7 @@ private slots:
         MainDialog& window = *harness.window;
         window.show();
         QTRY_VERIFY(IsShownPainted(window));
-        harness.LogIn(MainDialog::kDirectionWorld);
+        harness.LogIn(AccessController::kDirectionWorld);
         QTRY_VERIFY(IsWithdrawn(window));
         QTRY_COMPARE(testing_support::VisibleMessageBoxes().size(), 1);
 
@@ -207,7 +208,7 @@ private slots:
         QTRY_VERIFY(IsShownPainted(window));
         QTest::qWait(kSettleMilliseconds);
         ClickControl(window, MainDialog::kLocalButtonId);
-        QTRY_COMPARE(window.session.direction, MainDialog::kDirectionLocal);
+        QTRY_COMPARE(window.controller().session().direction, AccessController::kDirectionLocal);
         QCOMPARE(testing_support::VisibleMessageBoxes().size(), 1);
     }
 
@@ -219,12 +220,12 @@ private slots:
         QTRY_VERIFY(TrayShows(Icon(window), MainDialog::kNotConnectedIcon));
         bool menuOpened = false;
         QTimer::singleShot(0, &window, [&] {
-            QTRY_VERIFY(window.setup.isVisible());
+            QTRY_VERIFY(window.setup().isVisible());
             ClickTrayIcon(Icon(window), {"click", "3"});
             QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
             menuOpened = QApplication::activePopupWidget() == window.currentMenu();
             window.currentMenu()->close();
-            window.setup.reject();
+            window.setup().reject();
         });
         window.OnSettingsButton();
         QVERIFY(menuOpened);

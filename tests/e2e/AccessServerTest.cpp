@@ -16,6 +16,7 @@
 
 #include "ServerProcess.h"
 #include "session/SessionClient.h"
+#include "support/TestAccount.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ using e2e::ServerProcess;
 using session::SessionClient;
 using session::SessionState;
 using session::StepResult;
+using testing_support::kLogin;
+using testing_support::kPassword;
 
 constexpr auto kStepPause = std::chrono::milliseconds(5);
-constexpr char kLogin[] = "alice";
-constexpr char kPassword[] = "secret";
 constexpr int kWorldDirection = 20;
 
 // A real SessionClient against the real server over loopback. The client's clock is fake and
@@ -35,10 +36,7 @@ constexpr int kWorldDirection = 20;
 class AccessServerTest : public ::testing::Test {
 protected:
     void StartServer(const std::vector<std::string>& options) {
-        std::vector<std::string> arguments{"--account", std::string(kLogin) + ":" + kPassword,
-                                           "--listen", "127.0.0.1:0"};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        server_.emplace(arguments);
+        server_.emplace(testing_support::ServerArguments(options));
         ASSERT_NE(server_->Port(), 0) << "the server did not announce its port";
         client_.login = kLogin;
         client_.password = kPassword;

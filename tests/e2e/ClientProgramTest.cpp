@@ -14,15 +14,16 @@
 #include "ChildProcess.h"
 #include "ServerProcess.h"
 #include "support/ScratchDirectory.h"
+#include "support/TestAccount.h"
 
 namespace {
 
 using e2e::ChildProcess;
 using e2e::ServerProcess;
 using testing_support::ScratchDirectory;
+using testing_support::ServerArguments;
+using testing_support::SettingsArguments;
 
-constexpr char kLogin[] = "alice";
-constexpr char kPassword[] = "secret";
 constexpr char kWorldIndex[] = "2";
 constexpr char kMessage[] = "Maintenance tonight";
 constexpr auto kTick = std::chrono::seconds(1);
@@ -40,17 +41,14 @@ protected:
         ASSERT_NE(server_.Port(), 0) << "the server did not announce its port";
         const auto written = ChildProcess::RunToEnd(
             {.program = ACCESS_WRITE_SETTINGS_PATH,
-             .arguments = {"--login", kLogin, "--password", kPassword, "--server",
-                           "127.0.0.1:" + std::to_string(server_.Port()), "--auto-connect",
-                           kWorldIndex},
+             .arguments = SettingsArguments(server_.Port(), {"--auto-connect", kWorldIndex}),
              .workingDirectory = directory_});
         ASSERT_EQ(ChildProcess::ExitCode(written.status), 0) << written.err;
     }
 
     ScratchDirectory scratch_;
     const std::string directory_ = std::filesystem::current_path().string();
-    ServerProcess server_{{"--account", std::string(kLogin) + ":" + kPassword, "--listen",
-                           "127.0.0.1:0", "--message", kMessage}};
+    ServerProcess server_{ServerArguments({"--message", kMessage})};
 };
 
 TEST_P(ClientProgramTest, LogsInAtStartKeepsAliveAndLogsOutWhenStopped) {

@@ -10,15 +10,15 @@
 #include "ChildProcess.h"
 #include "ServerProcess.h"
 #include "support/ScratchDirectory.h"
+#include "support/TestAccount.h"
 
 namespace {
 
 using e2e::ChildProcess;
 using e2e::ServerProcess;
 using testing_support::ScratchDirectory;
-
-constexpr char kLogin[] = "alice";
-constexpr char kPassword[] = "secret";
+using testing_support::ServerArguments;
+using testing_support::SettingsArguments;
 
 std::size_t Count(const std::string& text, const std::string& piece) {
     std::size_t count = 0;
@@ -48,8 +48,7 @@ protected:
         std::filesystem::create_directory(path);
         const auto written = ChildProcess::RunToEnd(
             {.program = ACCESS_WRITE_SETTINGS_PATH,
-             .arguments = {"--login", kLogin, "--password", kPassword, "--server",
-                           "127.0.0.1:" + std::to_string(server_.Port()), "--auto-connect", "2"},
+             .arguments = SettingsArguments(server_.Port(), {"--auto-connect", "2"}),
              .workingDirectory = path.string()});
         EXPECT_EQ(ChildProcess::ExitCode(written.status), 0) << written.err;
         return path.string();
@@ -74,8 +73,7 @@ protected:
     }
 
     ScratchDirectory scratch_;
-    ServerProcess server_{{"--account", std::string(kLogin) + ":" + kPassword, "--listen",
-                           "127.0.0.1:0", "--message", "Greetings"}};
+    ServerProcess server_{ServerArguments({"--message", "Greetings"})};
 };
 
 TEST_F(ProgramsTest, EditionsOneAfterTheOtherKeepEachOthersLines) {
@@ -94,7 +92,7 @@ TEST_F(ProgramsTest, EditionsOneAfterTheOtherKeepEachOthersLines) {
 
     const std::string settings = *ScratchDirectory::Read(directory + "/cln.ini");
     EXPECT_NE(settings.find("AutoConnectRes = 2\r\n"), std::string::npos) << settings;
-    EXPECT_NE(settings.find("Login = alice\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find(testing_support::LoginLine()), std::string::npos) << settings;
 }
 
 TEST_F(ProgramsTest, OneCopyPerEditionAndDirectory) {

@@ -58,11 +58,11 @@ bool SaveModal(QDialog& dialog, const std::function<void()>& open, const QDir& d
 }
 
 bool Render(const ui::EditionDescription& edition, const QString& prefix, const QDir& directory) {
-    testing_support::MainWindowHarness harness(
-        edition, {}, ServerOptions(edition.edition == settings::Edition::Current));
+    testing_support::MainWindowHarness harness(edition, {},
+                                               ServerOptions(edition.rules.hasDirections));
     ui::MainDialog& window = *harness.window;
     window.show();
-    harness.LogIn(ui::MainDialog::kDirectionWorld);
+    harness.LogIn(control::AccessController::kDirectionWorld);
     harness.Tick();
     for (QMessageBox* box : testing_support::VisibleMessageBoxes()) {
         box->accept();
@@ -70,7 +70,7 @@ bool Render(const ui::EditionDescription& edition, const QString& prefix, const 
     QApplication::processEvents();
     bool saved = Save(window, directory, prefix + "-main.png");
     saved = SaveModal(
-                window.setup, [&] { window.setup.DoModal(&window); }, directory,
+                window.setup(), [&] { window.setup().DoModal(&window); }, directory,
                 prefix + "-setup.png") &&
             saved;
     saved =

@@ -4,8 +4,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "platform/VolumeSerial.h"
-#include "settings/SettingsValues.h"
 #include "support/MessageBoxes.h"
 
 namespace testing_support {
@@ -15,14 +13,9 @@ using ui::MainDialog;
 
 MainWindowHarness::MainWindowHarness(const ui::EditionDescription& edition,
                                      const StoredSettings& stored,
-                                     const std::vector<std::string>& serverOptions) {
-    std::vector<std::string> arguments = {"--account", std::string(kLogin) + ":" + kPassword,
-                                          "--listen", "127.0.0.1:0"};
-    arguments.insert(arguments.end(), serverOptions.begin(), serverOptions.end());
-    server_.emplace(*access_server::AccessServer::Open(
-        access_server::ServerOptions::Parse(arguments), log_, [] { return kStart; }));
-    WriteSettings(stored);
-    window = std::make_unique<MainDialog>(edition, [this] { return now; });
+                                     const std::vector<std::string>& serverOptions)
+    : ServedDirectory(stored, serverOptions) {
+    window = std::make_unique<MainDialog>(edition, Clock());
     window->findChild<QTimer*>()->stop();
 }
 
@@ -31,14 +24,6 @@ MainWindowHarness::~MainWindowHarness() {
     for (QMessageBox* box : VisibleMessageBoxes()) {
         delete box;
     }
-}
-
-bool MainWindowHarness::Serve() {
-    bool served = false;
-    while (server_->ServeOne(20)) {
-        served = true;
-    }
-    return served;
 }
 
 void MainWindowHarness::Tick() {
@@ -55,10 +40,10 @@ void MainWindowHarness::LogIn(int code) {
         window->ConnectFromMenu();
     }
     Tick();
-    QVERIFY(window->session.accessGranted == 1);
+    QVERIFY(window->controller().session().accessGranted == 1);
     Tick();
     Tick();
-    QVERIFY(window->session.state == SessionState::WaitInterval);
+    QVERIFY(window->controller().session().state == SessionState::WaitInterval);
 }
 
 std::vector<bool> MainWindowHarness::Buttons() const {
@@ -70,22 +55,6 @@ std::vector<bool> MainWindowHarness::Buttons() const {
         }
     }
     return enabled;
-}
-
-void MainWindowHarness::WriteSettings(const StoredSettings& stored) {
-    using Keys = settings::SettingsValues;
-    settings::SettingsValues values;
-    // The current edition writes every key, the start-up direction included.
-    values.StartupLoad(settings::Edition::Current, platform::VolumeSerial());
-    values.store.Set(Keys::kIpKey, "127.0.0.1");
-    values.store.Set(Keys::kPortKey, std::to_string(server_->LocalEndpoint().port));
-    values.store.Set(Keys::kLoginKey, kLogin);
-    values.store.Set(Keys::kAutoConnectKey, stored.autoConnect);
-    values.store.Set(Keys::kAutoConnectResKey, stored.autoConnectRes);
-    values.store.Set(Keys::kKeepConnKey, stored.keepConn);
-    values.store.SetScrambled(Keys::kPassKey, stored.password, values.volumeKey,
-                              values.scrambleBuffer);
-    values.store.Save();
 }
 
 }  // namespace testing_support

@@ -66,42 +66,17 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), window.Control(MainDialog::kLoginId));
     }
 
-    void ConnectsAtStartWithoutDirectionKeepingTheForeignLine() {
-        // A file the current edition wrote, with its start-up direction.
-        Harness harness({.autoConnect = "1", .autoConnectRes = "2"});
-        harness.Tick();
-        QVERIFY(harness.Logged("in AccessRequest length=24 "));
-        QVERIFY(!harness.Logged("direction="));
-        QVERIFY(harness.Contains("AutoConnectRes = 2\r\n"));
-        QCOMPARE(harness.window->session.accessGranted, 1);
-    }
-
-    void ConnectWhileConnectedOnlyClearsTheStatistics() {
-        Harness harness({}, {"--quota", "1048576", "--class", "1:Local:2048"});
+    // The single connect button is the menu's command: while connected it only clears the
+    // statistics, and the face stays connected.
+    void ConnectButtonWhileConnectedKeepsTheFace() {
+        Harness harness;
         MainDialog& window = *harness.window;
         harness.LogIn();
-        QCOMPARE(window.session.records.size(), std::size_t{1});
-        ScratchDirectory::Write("cln.ini", "");
         QTest::mouseClick(harness.Button(MainDialog::kLocalButtonId), Qt::LeftButton);
-        QVERIFY(harness.Contains("Login = alice\r\n"));
         QVERIFY(!harness.Serve());
-        QVERIFY(window.session.records.empty());
-        QCOMPARE(window.session.quota, std::int64_t{0});
-        QCOMPARE(window.session.state, SessionState::WaitInterval);
+        QVERIFY(window.controller().session().records.empty());
+        harness.Tick();
         QCOMPARE(ActionTexts(window.currentMenu()), QStringList({"Exit", "Restore", "Disconnect"}));
-    }
-
-    void DisconnectWithoutAccessRestartsTheRetryDelay() {
-        Harness harness({.keepConn = "1"});
-        harness.now += 20;
-        QTest::mouseClick(harness.Button(MainDialog::kDisconnectButtonId), Qt::LeftButton);
-        QVERIFY(!harness.Serve());
-        harness.now += 11;
-        harness.Tick();
-        QCOMPARE(harness.window->session.state, SessionState::Idle);
-        harness.now += 20;
-        harness.Tick();
-        QCOMPARE(harness.window->session.state, SessionState::WaitKeyReply);
     }
 
     void FailedLoginLeavesEveryButtonEnabled() {
@@ -119,7 +94,7 @@ private slots:
         Harness harness({}, {"--stop-after", "1"});
         MainDialog& window = *harness.window;
         harness.LogIn();
-        for (int tick = 0; tick < 20 && window.session.accessGranted == 1; ++tick) {
+        for (int tick = 0; tick < 20 && window.controller().session().accessGranted == 1; ++tick) {
             harness.now += session::SessionClient::kKeepAliveInterval;
             harness.Tick();
         }

@@ -42,6 +42,7 @@ public:
 
 }  // namespace
 
+using control::AccessController;
 using ui::MainDialog;
 
 class MainDialogTest : public QObject {
@@ -72,119 +73,54 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), harness.window.get());
     }
 
-    void ConnectsAtStartInTheStoredDirection_data() {
-        QTest::addColumn<QString>("index");
-        QTest::addColumn<int>("direction");
-        QTest::addColumn<std::vector<bool>>("buttons");
-        QTest::newRow("none") << "-1" << 17 << std::vector<bool>{true, true, true};
-        QTest::newRow("local") << "0" << 18 << std::vector<bool>{false, true, true};
-        QTest::newRow("city") << "1" << 19 << std::vector<bool>{true, false, true};
-        QTest::newRow("world") << "2" << 20 << std::vector<bool>{true, true, false};
-        QTest::newRow("other") << "7" << 17 << std::vector<bool>{true, true, true};
-    }
-
-    void ConnectsAtStartInTheStoredDirection() {
-        QFETCH(QString, index);
-        QFETCH(int, direction);
-        QFETCH(std::vector<bool>, buttons);
-        Harness harness({.autoConnect = "1", .autoConnectRes = index.toStdString()});
-        QCOMPARE(harness.window->session.direction, direction);
-        QCOMPARE(harness.Buttons(), buttons);
-        harness.Tick();
-        QVERIFY(harness.Logged("in AccessRequest length=32 peer=127.0.0.1"));
-        QVERIFY(harness.Logged("direction=" + std::to_string(direction)));
-    }
-
-    void DirectionButtonsLogInAndSwitch() {
+    // The buttons forward to the controller and show which directions it leaves open.
+    void DirectionButtonsShowTheDirectionInUse() {
         Harness harness;
         MainDialog& window = *harness.window;
         QTest::mouseClick(harness.Button(MainDialog::kCityButtonId), Qt::LeftButton);
-        QCOMPARE(window.session.state, SessionState::WaitKeyReply);
         QCOMPARE(harness.Buttons(), (std::vector<bool>{true, false, true}));
-        QVERIFY(ScratchDirectory::Read("cln.ini")->find("Login = alice\r\n") != std::string::npos);
         harness.Tick();
         QCOMPARE(window.shownConnected(), 1);
-        harness.Tick();
-        harness.Tick();
-
-        // The direction in use: nothing is sent or written.
-        ScratchDirectory::Write("cln.ini", "untouched");
-        window.ConnectDirection(MainDialog::kDirectionCity);
-        QVERIFY(!harness.Serve());
-        QCOMPARE(*ScratchDirectory::Read("cln.ini"), std::string("untouched"));
-
-        // Another direction: log out, store, log in again.
-        window.ConnectDirection(MainDialog::kDirectionWorld);
-        QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, false}));
-        QVERIFY(ScratchDirectory::Read("cln.ini")->find("IP = 127.0.0.1\r\n") != std::string::npos);
-        harness.Tick();
-        QVERIFY(harness.Logged("in Logout length=24"));
-        QVERIFY(harness.Logged("direction=20"));
-        QCOMPARE(window.session.accessGranted, 1);
-    }
-
-    void DirectionWhileLoggingInReplacesTheDirection() {
-        Harness harness;
-        harness.window->ConnectDirection(MainDialog::kDirectionLocal);
-        harness.window->ConnectDirection(MainDialog::kDirectionWorld);
+        QTest::mouseClick(harness.Button(MainDialog::kWorldButtonId), Qt::LeftButton);
         QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, false}));
         harness.Tick();
         QVERIFY(harness.Logged("direction=20"));
-        QVERIFY(!harness.Logged("direction=18"));
     }
 
     void DisconnectButtonActsOnlyWithAccess() {
         Harness harness;
         MainDialog& window = *harness.window;
-        window.ConnectDirection(MainDialog::kDirectionLocal);
+        window.ConnectDirection(AccessController::kDirectionLocal);
         QTest::mouseClick(harness.Button(MainDialog::kDisconnectButtonId), Qt::LeftButton);
         QCOMPARE(harness.Buttons(), (std::vector<bool>{false, true, true}));
-        QCOMPARE(window.session.state, SessionState::WaitKeyReply);
 
         harness.Tick();
         harness.Tick();
         QTest::mouseClick(harness.Button(MainDialog::kDisconnectButtonId), Qt::LeftButton);
         QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, true}));
-        harness.Serve();
-        QVERIFY(harness.Logged("in Logout length=24"));
         harness.Tick();
         QCOMPARE(window.shownConnected(), 0);
         QCOMPARE(window.currentMenu()->actions()[0]->text(), QString("Подключиться"));
     }
 
-    void MenuConnectsInTheLastDirectionAndDisconnects() {
+    void MenuCommandsConnectAndDisconnect() {
         Harness harness;
         MainDialog& window = *harness.window;
-        harness.LogIn(MainDialog::kDirectionWorld);
+        harness.LogIn(AccessController::kDirectionWorld);
         QCOMPARE(window.currentMenu()->actions()[0]->text(), QString("Отключиться"));
         window.OnMenuCommand(MainDialog::kDisconnectCommand);
         QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, true}));
-        QCOMPARE(window.session.state, SessionState::Idle);
-
-        ScratchDirectory::Write("cln.ini", "");
+        harness.Tick();
+        QCOMPARE(window.currentMenu()->actions()[0]->text(), QString("Подключиться"));
         window.OnMenuCommand(MainDialog::kConnectCommand);
         QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, false}));
-        QVERIFY(ScratchDirectory::Read("cln.ini")->find("Login = alice") != std::string::npos);
-
-        // Before the key reply is read access is not granted: the menu sends nothing, and the
-        // login goes on.
-        window.DisconnectFromMenu();
-        QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, true}));
         harness.Tick();
-        QCOMPARE(window.session.accessGranted, 1);
-    }
-
-    void MenuBeforeAnyChoiceAsksForTheUnchosenDirection() {
-        Harness harness;
-        harness.window->OnMenuCommand(MainDialog::kConnectCommand);
-        harness.Tick();
-        QVERIFY(harness.Logged("direction=17"));
-        QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, true}));
+        QCOMPARE(window.shownConnected(), 1);
     }
 
     void CloseWhileConnectedLogsOut() {
         Harness harness;
-        harness.LogIn(MainDialog::kDirectionLocal);
+        harness.LogIn(AccessController::kDirectionLocal);
         QSignalSpy closed(harness.window.get(), &MainDialog::closed);
         harness.window->close();
         QCOMPARE(closed.size(), 1);
@@ -224,7 +160,7 @@ private slots:
             options.push_back(option.toStdString());
         }
         Harness harness({.password = password}, options);
-        harness.window->ConnectDirection(MainDialog::kDirectionCity);
+        harness.window->ConnectDirection(AccessController::kDirectionCity);
         harness.now += wait;
         harness.Tick();
         const QList<QMessageBox*> boxes = VisibleMessageBoxes();
@@ -240,10 +176,10 @@ private slots:
     void ARepeatedErrorJoinsNoBoxOfTheSameText() {
         Harness harness({.keepConn = "1"}, {"--silent"});
         MainDialog& window = *harness.window;
-        window.ConnectDirection(MainDialog::kDirectionCity);
+        window.ConnectDirection(AccessController::kDirectionCity);
         // A weekend of restarts, each ending without an answer.
         for (int restart = 0; restart < 20; ++restart) {
-            harness.now += MainDialog::kRetryDelay + 1;
+            harness.now += AccessController::kRetryDelay + 1;
             harness.Tick();
             harness.now += SessionClient::kKeyReplyTimeout + 1;
             harness.Tick();
@@ -251,7 +187,7 @@ private slots:
         QCOMPARE(VisibleMessageBoxes().size(), 1);
         // Once it is closed, the next failure shows again.
         VisibleMessageBoxes()[0]->button(QMessageBox::Ok)->click();
-        harness.now += MainDialog::kRetryDelay + 1;
+        harness.now += AccessController::kRetryDelay + 1;
         harness.Tick();
         harness.now += SessionClient::kKeyReplyTimeout + 1;
         harness.Tick();
@@ -279,7 +215,7 @@ private slots:
         MainDialog& window = *harness.window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.ConnectDirection(MainDialog::kDirectionWorld);
+        window.ConnectDirection(AccessController::kDirectionWorld);
         for (int tick = 0; tick < 8 && VisibleMessageBoxes().isEmpty(); ++tick) {
             harness.now += 1;
             harness.Tick();
@@ -298,7 +234,7 @@ private slots:
 
         QTest::mouseClick(window.ControlAs<QPushButton>(MainDialog::kLocalButtonId),
                           Qt::LeftButton);
-        QCOMPARE(window.session.direction, MainDialog::kDirectionLocal);
+        QCOMPARE(window.controller().session().direction, AccessController::kDirectionLocal);
         QVERIFY(boxes[0]->isVisible());
     }
 
@@ -311,7 +247,7 @@ private slots:
             return lamp->text(QAccessible::Name);
         };
         QCOMPARE(lampName(), QString("Состояние: не подключено"));
-        harness.LogIn(MainDialog::kDirectionWorld);
+        harness.LogIn(AccessController::kDirectionWorld);
         QCOMPARE(lampName(), QString("Состояние: подключено"));
         window.OnDisconnectButton();
         harness.Tick();
@@ -321,7 +257,7 @@ private slots:
     void ShowsFiguresAndTrafficRows() {
         Harness harness({}, {"--balance", "-500", "--quota", "0", "--class", "7::1572864",
                              "--class", "8:Zero:0", "--class", "9:World:5242880"});
-        harness.LogIn(MainDialog::kDirectionLocal);
+        harness.LogIn(AccessController::kDirectionLocal);
         harness.Tick();
         MainDialog& window = *harness.window;
         QCOMPARE(window.ControlAs<QLabel>(MainDialog::kBalanceId)->text(), QString("-0.500"));
@@ -338,44 +274,33 @@ private slots:
         Harness harness({}, {"--stop-after", "1"});
         MainDialog& window = *harness.window;
         window.show();
-        window.ConnectDirection(MainDialog::kDirectionWorld);
+        window.ConnectDirection(AccessController::kDirectionWorld);
         harness.Tick();
-        QCOMPARE(window.session.accessGranted, 1);
+        QCOMPARE(window.controller().session().accessGranted, 1);
         QCOMPARE(window.shownConnected(), 1);
         QVERIFY(window.ControlAs<QLineEdit>(MainDialog::kLoginId)->isReadOnly());
-        QCOMPARE(window.setup.values.sessionLocked, 1);
+        QCOMPARE(window.setup().sessionLocked(), true);
         QCOMPARE(window.currentMenu()->actions()[0]->data().toInt(),
                  MainDialog::kDisconnectCommand);
         // Without a system tray the window is never hidden where it could not come back.
         QVERIFY(window.isVisible());
 
         // The one answered keep-alive, then three waits in vain.
-        for (int tick = 0; tick < 20 && window.session.accessGranted == 1; ++tick) {
+        for (int tick = 0; tick < 20 && window.controller().session().accessGranted == 1; ++tick) {
             harness.now += SessionClient::kKeepAliveInterval;
             harness.Tick();
         }
-        QCOMPARE(window.session.accessGranted, 0);
+        QCOMPARE(window.controller().session().accessGranted, 0);
         QCOMPARE(window.shownConnected(), 0);
         QVERIFY(!window.ControlAs<QLineEdit>(MainDialog::kLoginId)->isReadOnly());
-        QCOMPARE(window.setup.values.sessionLocked, 0);
+        QCOMPARE(window.setup().sessionLocked(), false);
         QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, true}));
         QCOMPARE(VisibleMessageBoxes().size(), 0);
     }
 
-    void KeepConnRestartsAfterMoreThanThirtySeconds() {
-        Harness harness({.keepConn = "1"});
-        harness.now += MainDialog::kRetryDelay;
-        harness.Tick();
-        QVERIFY(!harness.Serve());
-        harness.now += 1;
-        harness.Tick();
-        QCOMPARE(harness.window->session.state, SessionState::WaitKeyReply);
-        QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, true}));
-    }
-
     void MessageIsShownOnceWhileItsBoxStaysOpen() {
         Harness harness({}, {"--message", "Maintenance tonight"});
-        harness.LogIn(MainDialog::kDirectionLocal);
+        harness.LogIn(AccessController::kDirectionLocal);
         harness.Tick();
         harness.Tick();
         harness.Tick();

@@ -22,13 +22,10 @@
 #include "ui/Cp1251.h"
 #include "ui/PagerDialog.h"
 
-using settings::Edition;
 using testing_support::ScratchDirectory;
 using testing_support::VisibleMessageBoxes;
 using ui::Cp1251;
 using ui::PagerDialog;
-
-Q_DECLARE_METATYPE(Edition)
 
 namespace {
 
@@ -58,6 +55,20 @@ bool ShowsTheEnd(PagerDialog& pager) {
     return box->toPlainText() == shown && scrollBar->maximum() > 0 &&
            scrollBar->value() == scrollBar->maximum() && !box->textCursor().hasSelection();
 }
+
+// The history as the program loads it at start, kept for the pager over it.
+class LoadedHistory {
+protected:
+    LoadedHistory() { loaded_.LoadHistory(); }
+
+    history::PagerHistory loaded_;
+};
+
+// The pager of the named edition over the history in the current directory.
+class LoadedPager : private LoadedHistory, public PagerDialog {
+public:
+    explicit LoadedPager(const std::string& edition) : PagerDialog(edition, loaded_) {}
+};
 
 // Runs the pager modally; whileOpen runs inside and should close it.
 int RunModal(PagerDialog& pager, const std::function<void()>& whileOpen) {
@@ -100,7 +111,7 @@ private slots:
     }
 
     void messageWhileOpenGoesToTheBottomOfTheWindow() {
-        PagerDialog pager(Edition::Current);
+        LoadedPager pager("current");
         const int result = RunModal(pager, [&] {
             QCOMPARE(pager.isOpen(), 1);
             QVERIFY(ShowsTheEnd(pager));
@@ -125,7 +136,7 @@ private slots:
 
     void messageWhileClosedShowsABoxAndSavesWhenItCloses() {
         const std::string before = *ScratchDirectory::Read(kFile);
-        PagerDialog pager(Edition::Current);
+        LoadedPager pager("current");
         QCOMPARE(pager.ShowMessage(kTime, kPrivet), 0);
 
         const QList<QMessageBox*> boxes = VisibleMessageBoxes();
@@ -147,7 +158,7 @@ private slots:
     }
 
     void aLongWordWrapsInsideTheScreenAndTheCaptionFits() {
-        PagerDialog pager(Edition::Current);
+        LoadedPager pager("current");
         const std::string word(kLongestMessage, 'x');
         pager.ShowMessage(kTime, word);
         QMessageBox* box = VisibleMessageBoxes().value(0);
@@ -166,7 +177,7 @@ private slots:
     void endingWithABoxOpenKeepsItsMessage() {
         std::string history;
         {
-            PagerDialog pager(Edition::Current);
+            LoadedPager pager("current");
             pager.ShowMessage(kTime, "last words");
             history = pager.historyText();
         }
@@ -175,7 +186,7 @@ private slots:
     }
 
     void twoMessagesOpenTwoBoxesThatSaveEachOnItsOwn() {
-        PagerDialog pager(Edition::Current);
+        LoadedPager pager("current");
         pager.ShowMessage(kTime, "first");
         pager.ShowMessage(kTime, "second");
         const QList<QMessageBox*> boxes = VisibleMessageBoxes();
@@ -206,7 +217,7 @@ private slots:
     void closes() {
         QFETCH(int, key);
         QFETCH(int, result);
-        PagerDialog pager(Edition::Current);
+        LoadedPager pager("current");
         QCOMPARE(RunModal(pager,
                           [&] {
                               if (key == 0) {
@@ -220,22 +231,22 @@ private slots:
     }
 
     void followsTheEditionsTemplate_data() {
-        QTest::addColumn<Edition>("edition");
+        QTest::addColumn<QString>("edition");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("wraps");
         QTest::addColumn<int>("frame");
-        QTest::newRow("current") << Edition::Current << "Пейджер" << true
+        QTest::newRow("current") << QString("current") << "Пейджер" << true
                                  << int(QFrame::StyledPanel | QFrame::Sunken);
-        QTest::newRow("legacy") << Edition::Legacy << "Pager" << false
+        QTest::newRow("legacy") << QString("legacy") << "Pager" << false
                                 << int(QFrame::Box | QFrame::Plain);
     }
 
     void followsTheEditionsTemplate() {
-        QFETCH(Edition, edition);
+        QFETCH(QString, edition);
         QFETCH(QString, caption);
         QFETCH(bool, wraps);
         QFETCH(int, frame);
-        PagerDialog pager(edition);
+        LoadedPager pager(edition.toStdString());
         auto* box = pager.ControlAs<QPlainTextEdit>(PagerDialog::kTextBoxId);
         QCOMPARE(pager.windowTitle(), caption);
         QCOMPARE(box->lineWrapMode() == QPlainTextEdit::WidgetWidth, wraps);

@@ -14,6 +14,9 @@
 #include <string_view>
 #include <utility>
 
+#include "builds/CurrentEdition.h"
+#include "builds/LegacyEdition.h"
+#include "platform/VolumeSerial.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsValues.h"
 #include "support/MessageBoxes.h"
@@ -64,10 +67,30 @@ std::string Scrambled(const SetupDialog& setup, std::string_view password) {
     settings::SettingsStore store;
     settings::ScrambleBuffer buffer{};
     store.Add(settings::SettingsValues::kPassKey, "");
-    store.SetScrambled(settings::SettingsValues::kPassKey, password, setup.values.volumeKey,
+    store.SetScrambled(settings::SettingsValues::kPassKey, password, setup.values.volumeKey(),
                        buffer);
     return *store.Get(settings::SettingsValues::kPassKey);
 }
+
+// The settings of an edition as the start-up load leaves them, kept for the dialog over them.
+class LoadedValues {
+protected:
+    explicit LoadedValues(Edition edition) {
+        loaded_.StartupLoad(edition, platform::VolumeSerial());
+    }
+
+    settings::SettingsValues loaded_;
+};
+
+// The dialog over freshly loaded settings, as the main window holds them.
+class LoadedSetup : private LoadedValues, public SetupDialog {
+public:
+    explicit LoadedSetup(Edition edition)
+        : LoadedValues(edition),
+          SetupDialog(
+              edition == Edition::Legacy ? builds::LegacyEdition() : builds::CurrentEdition(),
+              loaded_) {}
+};
 
 // Runs the dialog modally; whileOpen runs inside it and may close it, else it is closed with
 // kStillOpen.
@@ -139,8 +162,8 @@ private slots:
                                            .autoConnect = std::to_string(autoConnect),
                                            .keepConn = "1"}
                                            .Text());
-        SetupDialog setup(Edition::Current);
-        setup.values.sessionLocked = locked;
+        LoadedSetup setup(Edition::Current);
+        setup.SetSessionLocked(locked == 1);
         const Controls controls(setup);
         RunModal(setup, [&] {
             QCOMPARE(controls.serverIp->text(), QString("10.0.0.1"));
@@ -166,16 +189,16 @@ private slots:
     // The controls outlive an opening; the next one starts over from the values.
     void everyOpeningStartsFromTheValues() {
         ScratchDirectory::Write(kFile, Ini{}.Text());
-        SetupDialog setup(Edition::Current);
+        LoadedSetup setup(Edition::Current);
         const Controls controls(setup);
-        setup.values.sessionLocked = 1;
+        setup.SetSessionLocked(true);
         RunModal(setup, [&] {
             controls.savePassword->click();
             QVERIFY(!controls.autoConnect->isEnabled());
             controls.cancel->click();
         });
 
-        setup.values.sessionLocked = 0;
+        setup.SetSessionLocked(false);
         RunModal(setup, [&] {
             QVERIFY(!controls.serverIp->isReadOnly());
             QVERIFY(!controls.port->isReadOnly());
@@ -215,7 +238,7 @@ private slots:
         QFETCH(int, action);
         QFETCH(QString, result);
         ScratchDirectory::Write(kFile, Ini{}.Text());
-        SetupDialog setup(Edition::Current);
+        LoadedSetup setup(Edition::Current);
         const Controls controls(setup);
         RunModal(setup, [&] {
             controls.port->setText(portText);
@@ -230,7 +253,7 @@ private slots:
 
     void arrowsStepThePortAgainAndAgain() {
         ScratchDirectory::Write(kFile, Ini{}.Text());
-        SetupDialog setup(Edition::Current);
+        LoadedSetup setup(Edition::Current);
         const Controls controls(setup);
         RunModal(setup, [&] {
             const QPoint upperArrow(controls.spin->width() / 2, 1);
@@ -246,7 +269,7 @@ private slots:
 
     void spinPushesEveryValue() {
         ScratchDirectory::Write(kFile, Ini{}.Text());
-        SetupDialog setup(Edition::Current);
+        LoadedSetup setup(Edition::Current);
         const Controls controls(setup);
         RunModal(setup, [&] {
             controls.serverIp->clear();
@@ -266,7 +289,7 @@ private slots:
     void portChangePullsEveryValue() {
         const std::string before = Ini{}.Text();
         ScratchDirectory::Write(kFile, before);
-        SetupDialog setup(Edition::Current);
+        LoadedSetup setup(Edition::Current);
         const Controls controls(setup);
         const int result = RunModal(setup, [&] {
             controls.serverIp->clear();
@@ -301,7 +324,7 @@ private slots:
         QFETCH(int, result);
         const std::string before = Ini{}.Text();
         ScratchDirectory::Write(kFile, before);
-        SetupDialog setup(Edition::Current);
+        LoadedSetup setup(Edition::Current);
         const Controls controls(setup);
         const int closedWith = RunModal(setup, [&] {
             controls.serverIp->clear();
@@ -332,7 +355,7 @@ private slots:
         QWidget owner;
         owner.setGeometry(100, 50, 600, 500);
         owner.show();
-        SetupDialog setup(Edition::Current);
+        LoadedSetup setup(Edition::Current);
         RunModal(
             setup,
             [&] {
@@ -374,7 +397,7 @@ private slots:
         (address ? ini.ip : ini.port) = stored.toStdString();
         const std::string before = ini.Text();
         ScratchDirectory::Write(kFile, before);
-        SetupDialog setup(edition);
+        LoadedSetup setup(edition);
         const Controls controls(setup);
         QLineEdit* edit = address ? controls.serverIp : controls.port;
         const QString shortened = stored.chopped(1);
@@ -412,7 +435,7 @@ private slots:
         QVERIFY(VisibleMessageBoxes().isEmpty());
         QCOMPARE(ScratchDirectory::Read(kFile), before);
 
-        setup.ApplySettings("old", "secret");
+        setup.values.StoreAll("old", "secret");
         Ini after = ini;
         (address ? after.ip : after.port) = shortened.toStdString();
         after.keepConn = "1";
@@ -424,7 +447,7 @@ private slots:
     // the value it had.
     void portChangeKeepsTheValueOfAnOverLongField() {
         ScratchDirectory::Write(kFile, Ini{.ip = "127.000.000.00001", .port = "5000100"}.Text());
-        SetupDialog setup(Edition::Current);
+        LoadedSetup setup(Edition::Current);
         const Controls controls(setup);
         RunModal(setup, [&] {
             controls.serverIp->setCursorPosition(0);
@@ -451,7 +474,7 @@ private slots:
 
     void savePasswordRule() {
         ScratchDirectory::Write(kFile, Ini{}.Text());
-        SetupDialog setup(Edition::Current);
+        LoadedSetup setup(Edition::Current);
         const Controls controls(setup);
         RunModal(setup, [&] {
             controls.savePassword->click();
@@ -473,7 +496,7 @@ private slots:
 
     void savePasswordTickedWithConnectionAtStartEnablesTheList() {
         ScratchDirectory::Write(kFile, Ini{.savePassword = "0"}.Text());
-        SetupDialog setup(Edition::Current);
+        LoadedSetup setup(Edition::Current);
         const Controls controls(setup);
         RunModal(setup, [&] {
             controls.savePassword->click();
@@ -485,7 +508,7 @@ private slots:
 
     void connectionAtStartWithNothingChosen() {
         ScratchDirectory::Write(kFile, Ini{.autoConnect = "0", .autoConnectRes = "-1"}.Text());
-        SetupDialog setup(Edition::Current);
+        LoadedSetup setup(Edition::Current);
         const Controls controls(setup);
         const int result = RunModal(setup, [&] {
             controls.autoConnect->click();
@@ -494,7 +517,7 @@ private slots:
             controls.ok->click();
         });
         QCOMPARE(result, int(QDialog::Accepted));
-        setup.ApplySettings("old", "secret");
+        setup.values.StoreAll("old", "secret");
         QCOMPARE(
             *ScratchDirectory::Read(kFile),
             (Ini{.autoConnect = "1", .autoConnectRes = "-1", .pass = Scrambled(setup, "secret")}
@@ -504,10 +527,10 @@ private slots:
     void legacyKeepsOnlyTheLockRuleAndLeavesTheStartupDirection() {
         // A file the current edition wrote: its start-up direction is foreign to the legacy one.
         ScratchDirectory::Write(kFile, Ini{.savePassword = "0", .autoConnect = "1"}.Text());
-        SetupDialog setup(Edition::Legacy);
+        LoadedSetup setup(Edition::Legacy);
         const Controls controls(setup);
         QVERIFY(controls.directions == nullptr);
-        setup.values.sessionLocked = 1;
+        setup.SetSessionLocked(true);
         const int result = RunModal(setup, [&] {
             QVERIFY(controls.serverIp->isReadOnly());
             QVERIFY(controls.port->isReadOnly());
@@ -520,7 +543,7 @@ private slots:
             controls.ok->click();
         });
         QCOMPARE(result, int(QDialog::Accepted));
-        setup.ApplySettings("old", "");
+        setup.values.StoreAll("old", "");
         QCOMPARE(
             *ScratchDirectory::Read(kFile),
             (Ini{.savePassword = "0", .autoConnect = "1", .pass = Scrambled(setup, "")}.Text()));
@@ -543,7 +566,7 @@ private slots:
         QFETCH(int, autoConnectRes);
         QFETCH(QString, storedPassword);
         ScratchDirectory::Write(kFile, Ini{}.Text());
-        SetupDialog setup(Edition::Current);
+        LoadedSetup setup(Edition::Current);
         setup.values.savePasswordOn = savePasswordOn;
         setup.values.autoConnectOn = autoConnectOn;
         setup.values.autoConnectIndex = 1;
@@ -551,7 +574,7 @@ private slots:
         setup.values.serverIp = "192.168.0.9";
         setup.values.portText = "6000";
 
-        setup.ApplySettings("user", "secret");
+        setup.values.StoreAll("user", "secret");
 
         const auto flag = [](int on) { return std::string(on == 1 ? "1" : "0"); };
         QCOMPARE(*ScratchDirectory::Read(kFile),

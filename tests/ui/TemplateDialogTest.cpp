@@ -24,7 +24,6 @@
 #include "ui/TemplateDialog.h"
 #include "ui/UiResources.h"
 
-using settings::Edition;
 using ui::ControlTemplate;
 using ui::Cp1251;
 using ui::DialogTemplate;
@@ -196,29 +195,29 @@ private slots:
     }
 
     void loadsTheShippedTemplates_data() {
-        QTest::addColumn<Edition>("edition");
+        QTest::addColumn<QString>("edition");
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QRect>("rect");
         QTest::addColumn<std::set<int>>("ids");
         const std::set<int> pager = {1018, 1019};
         QTest::newRow("current 134")
-            << Edition::Current << 134 << "Настройки" << QRect(0, 0, 211, 176)
+            << QString("current") << 134 << "Настройки" << QRect(0, 0, 211, 176)
             << std::set<int>{
                    ControlTemplate::kNoId, 1, 2, 1002, 1009, 1010, 1012, 1013, 1014, 1030};
         QTest::newRow("current 135")
-            << Edition::Current << 135 << "Пейджер" << QRect(0, 0, 229, 155) << pager;
+            << QString("current") << 135 << "Пейджер" << QRect(0, 0, 229, 155) << pager;
         QTest::newRow("legacy 135")
-            << Edition::Legacy << 135 << "Pager" << QRect(0, 0, 229, 155) << pager;
+            << QString("legacy") << 135 << "Pager" << QRect(0, 0, 229, 155) << pager;
     }
 
     void loadsTheShippedTemplates() {
-        QFETCH(Edition, edition);
+        QFETCH(QString, edition);
         QFETCH(int, id);
         QFETCH(QString, caption);
         QFETCH(QRect, rect);
         QFETCH(std::set<int>, ids);
-        const DialogTemplate dialogTemplate = DialogTemplate::Load(edition, id);
+        const DialogTemplate dialogTemplate = DialogTemplate::Load(edition.toStdString(), id);
         QCOMPARE(dialogTemplate.id, id);
         QCOMPARE(dialogTemplate.caption, caption);
         QCOMPARE(dialogTemplate.rect, rect);
@@ -230,39 +229,39 @@ private slots:
     // A screen reader names each box and list by the text that labels it on screen; the edits
     // also have that text as their label relation.
     void namesControlsByTheirLabels_data() {
-        QTest::addColumn<Edition>("edition");
+        QTest::addColumn<QString>("edition");
         QTest::addColumn<int>("dialogId");
         QTest::addColumn<int>("controlId");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("labelledBy");
-        const auto row = [](const char* tag, Edition edition, int dialogId, int controlId,
+        const auto row = [](const char* tag, const QString& edition, int dialogId, int controlId,
                             const QString& name, bool related) {
             QTest::newRow(tag) << edition << dialogId << controlId << name
                                << (related ? QStringList{name} : QStringList{});
         };
-        row("current login", Edition::Current, 102, 1000, "Логин:", true);
-        row("current password", Edition::Current, 102, 1001, "Пароль:", true);
-        row("current traffic list", Edition::Current, 102, 1015, "Статистика", false);
-        row("current server address", Edition::Current, 134, 1002, "IP сервера", true);
-        row("current port", Edition::Current, 134, 1012, "Порт", true);
-        row("current start-up direction", Edition::Current, 134, 1030, "Подключать при запуске",
+        row("current login", QString("current"), 102, 1000, "Логин:", true);
+        row("current password", QString("current"), 102, 1001, "Пароль:", true);
+        row("current traffic list", QString("current"), 102, 1015, "Статистика", false);
+        row("current server address", QString("current"), 134, 1002, "IP сервера", true);
+        row("current port", QString("current"), 134, 1012, "Порт", true);
+        row("current start-up direction", QString("current"), 134, 1030, "Подключать при запуске",
             false);
-        row("current pager text", Edition::Current, 135, 1018, "Пейджер", false);
-        row("legacy login", Edition::Legacy, 102, 1000, "Login", true);
-        row("legacy password", Edition::Legacy, 102, 1001, "Password", true);
-        row("legacy traffic list", Edition::Legacy, 102, 1015, "Traffic statistics:", false);
-        row("legacy server address", Edition::Legacy, 134, 1002, "Server IP", true);
-        row("legacy port", Edition::Legacy, 134, 1012, "Port", true);
-        row("legacy pager text", Edition::Legacy, 135, 1018, "Pager", false);
+        row("current pager text", QString("current"), 135, 1018, "Пейджер", false);
+        row("legacy login", QString("legacy"), 102, 1000, "Login", true);
+        row("legacy password", QString("legacy"), 102, 1001, "Password", true);
+        row("legacy traffic list", QString("legacy"), 102, 1015, "Traffic statistics:", false);
+        row("legacy server address", QString("legacy"), 134, 1002, "Server IP", true);
+        row("legacy port", QString("legacy"), 134, 1012, "Port", true);
+        row("legacy pager text", QString("legacy"), 135, 1018, "Pager", false);
     }
 
     void namesControlsByTheirLabels() {
-        QFETCH(Edition, edition);
+        QFETCH(QString, edition);
         QFETCH(int, dialogId);
         QFETCH(int, controlId);
         QFETCH(QString, name);
         QFETCH(QStringList, labelledBy);
-        TemplateDialog dialog(DialogTemplate::Load(edition, dialogId));
+        TemplateDialog dialog(DialogTemplate::Load(edition.toStdString(), dialogId));
         QWidget* control = dialog.Control(controlId);
         // Here a list with an item chosen is announced by that item, and by its name only
         // while nothing is chosen.
@@ -279,22 +278,20 @@ private slots:
     }
 
     void tabsThroughTheControlsInTemplateOrder_data() {
-        QTest::addColumn<Edition>("edition");
+        QTest::addColumn<QString>("edition");
         QTest::addColumn<int>("dialogId");
-        for (const Edition edition : {Edition::Current, Edition::Legacy}) {
+        for (const QString& edition : {QString("current"), QString("legacy")}) {
             for (const int dialogId : {102, 134, 135}) {
-                const QString tag = QString("%1 %2")
-                                        .arg(edition == Edition::Current ? "current" : "legacy")
-                                        .arg(dialogId);
+                const QString tag = QString("%1 %2").arg(edition).arg(dialogId);
                 QTest::newRow(qPrintable(tag)) << edition << dialogId;
             }
         }
     }
 
     void tabsThroughTheControlsInTemplateOrder() {
-        QFETCH(Edition, edition);
+        QFETCH(QString, edition);
         QFETCH(int, dialogId);
-        const DialogTemplate dialogTemplate = DialogTemplate::Load(edition, dialogId);
+        const DialogTemplate dialogTemplate = DialogTemplate::Load(edition.toStdString(), dialogId);
         TemplateDialog dialog(dialogTemplate);
         std::vector<int> expected;
         std::map<const QWidget*, int> ids;

@@ -1,4 +1,4 @@
-#include "session/BlockCipher.h"
+#include "cipher/BlockCipher.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 
 namespace {
 
-using session::CipherMode;
-using session::DesKey;
+using cipher::CipherMode;
+using cipher::DesKey;
 using testing_support::FromHex;
 
 DesKey KeyFromHex(const std::string& hex) {
@@ -58,11 +58,11 @@ std::vector<CipherCase> LoadCipherCases(const char* fileName) {
 
 std::vector<std::uint8_t> Crypt(const CipherCase& c, std::vector<std::uint8_t> data,
                                 CipherMode mode) {
-    const int blocks = static_cast<int>(data.size() / session::kDesBlockSize);
+    const int blocks = static_cast<int>(data.size() / cipher::kDesBlockSize);
     if (c.key2) {
-        EXPECT_EQ(session::TripleDesEcbCrypt(data, blocks, c.key1, *c.key2, mode), 0);
+        EXPECT_EQ(cipher::TripleDesEcbCrypt(data, blocks, c.key1, *c.key2, mode), 0);
     } else {
-        EXPECT_EQ(session::DesEcbCrypt(data, blocks, c.key1, mode), 0);
+        EXPECT_EQ(cipher::DesEcbCrypt(data, blocks, c.key1, mode), 0);
     }
     return data;
 }
@@ -90,11 +90,11 @@ const DesKey kKey1 = {0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68};
 const DesKey kKey2 = {0x5e, 0x3b, 0x17, 0xa0, 0xc4, 0xd2, 0xe9, 0x81};
 
 int Single(std::span<std::uint8_t> data, int blocks, CipherMode mode) {
-    return session::DesEcbCrypt(data, blocks, kKey1, mode);
+    return cipher::DesEcbCrypt(data, blocks, kKey1, mode);
 }
 
 int Triple(std::span<std::uint8_t> data, int blocks, CipherMode mode) {
-    return session::TripleDesEcbCrypt(data, blocks, kKey1, kKey2, mode);
+    return cipher::TripleDesEcbCrypt(data, blocks, kKey1, kKey2, mode);
 }
 
 // Both ciphers under one signature, so the bounds cases run against each.

@@ -11,6 +11,7 @@
 #include "history/PagerHistory.h"
 #include "settings/SettingsStore.h"
 #include "support/ScratchDirectory.h"
+#include "support/TestAccount.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
         if (std::string(GetParam()) == kSettingsFile) {
             return {kSettingsFile, [this] { return store_.Load(); },
                     [this] {
-                        store_.Set("Login", "alice");
+                        store_.Set("Login", testing_support::kLogin);
                         return store_.Save();
                     }};
         }

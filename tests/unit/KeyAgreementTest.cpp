@@ -34,7 +34,7 @@ struct DhCase {
     std::optional<std::vector<std::uint8_t>> peerPrivate;
     std::vector<std::uint8_t> secret;
     std::size_t secretLength = 0;
-    session::DesKey sessionKey{};
+    cipher::DesKey sessionKey{};
 
     friend void PrintTo(const DhCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -52,7 +52,7 @@ std::vector<DhCase> LoadDhCases() {
         }
         c.secret = FromHex(json.at("secret").get<std::string>());
         c.secretLength = json.at("secret_len").get<std::size_t>();
-        c.sessionKey = ArrayFromHex<session::DesKey>(json.at("session_key").get<std::string>());
+        c.sessionKey = ArrayFromHex<cipher::DesKey>(json.at("session_key").get<std::string>());
         cases.push_back(std::move(c));
     }
     return cases;

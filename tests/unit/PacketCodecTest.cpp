@@ -55,21 +55,21 @@ struct ExchangeCase {
     std::string login;
     LoginField loginField{};
     std::string password;
-    session::DesKey passwordKey{};
+    cipher::DesKey passwordKey{};
     Bytes privateExponent;
     KeyAgreement::KeyField publicKey{};
     Bytes keyRequest;
     KeyAgreement::KeyField peer{};
     KeyReplyImage keyReply{};
     Bytes secret;
-    session::DesKey sessionKey{};
+    cipher::DesKey sessionKey{};
     std::vector<DirectedPacket> accessRequests;
     Bytes legacyAccessRequest;
     std::vector<SequencedPacket> keepAlives;
     Bytes logout;
     Bytes rejectionLogout;
     KeyReplyImage wrongPasswordReply{};
-    session::DesKey wrongReplySessionKey{};
+    cipher::DesKey wrongReplySessionKey{};
 
     friend void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -94,14 +94,14 @@ std::vector<ExchangeCase> LoadExchangeCases() {
         c.login = json.at("login").get<std::string>();
         c.loginField = ArrayFromHex<LoginField>(json.at("login_field").get<std::string>());
         c.password = json.at("password").get<std::string>();
-        c.passwordKey = ArrayFromHex<session::DesKey>(json.at("password_key").get<std::string>());
+        c.passwordKey = ArrayFromHex<cipher::DesKey>(json.at("password_key").get<std::string>());
         c.privateExponent = HexField(json, "x");
         c.publicKey = ArrayFromHex<KeyAgreement::KeyField>(json.at("x_pub").get<std::string>());
         c.keyRequest = HexField(json, "key_request");
         c.peer = ArrayFromHex<KeyAgreement::KeyField>(json.at("peer").get<std::string>());
         c.keyReply = ArrayFromHex<KeyReplyImage>(json.at("key_reply").get<std::string>());
         c.secret = HexField(json, "secret");
-        c.sessionKey = ArrayFromHex<session::DesKey>(json.at("session_key").get<std::string>());
+        c.sessionKey = ArrayFromHex<cipher::DesKey>(json.at("session_key").get<std::string>());
         for (const auto& request : json.at("access_request")) {
             c.accessRequests.push_back(
                 {request.at("direction").get<std::int32_t>(), HexField(request, "hex")});
@@ -116,7 +116,7 @@ std::vector<ExchangeCase> LoadExchangeCases() {
         c.wrongPasswordReply =
             ArrayFromHex<KeyReplyImage>(json.at("key_reply_wrong_password").get<std::string>());
         c.wrongReplySessionKey =
-            ArrayFromHex<session::DesKey>(json.at("wrong_reply_session_key").get<std::string>());
+            ArrayFromHex<cipher::DesKey>(json.at("wrong_reply_session_key").get<std::string>());
         cases.push_back(std::move(c));
     }
     return cases;
@@ -206,7 +206,7 @@ TEST_P(ExchangeTest, LogoutFormsAreExact) {
 TEST_P(ExchangeTest, ReplyFromWrongPasswordFailsOnTheEcho) {
     const KeyAgreement::KeyField peer =
         LoginCodec().KeyReplyServerKey(GetParam().wrongPasswordReply);
-    const session::DesKey sessionKey =
+    const cipher::DesKey sessionKey =
         session::FoldSessionKey(KeyAgreement(GetParam().privateExponent).ComputeSecret(peer));
     EXPECT_EQ(sessionKey, GetParam().wrongReplySessionKey);
     const LoginField echo =

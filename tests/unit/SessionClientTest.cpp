@@ -19,7 +19,6 @@ using testing_support::LoadVectors;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::int64_t kStart = 1'000'000;
-constexpr std::uint32_t kLoopback = 0x7F000001;
 constexpr std::int64_t kKeepAliveInterval = SessionClient::kKeepAliveInterval;
 
 // The recorded exchange for login "alice", password "secret": fixed client exponent, a
@@ -62,7 +61,7 @@ Bytes KeepAliveFor(std::uint64_t seq) {
 class Peer {
 public:
     Peer() : socket_(*UdpSocket::Open()) {
-        EXPECT_TRUE(socket_.Bind({kLoopback, 0}));
+        EXPECT_TRUE(socket_.Bind({UdpSocket::kLoopback, 0}));
         port_ = socket_.LocalEndpoint()->port;
     }
 
@@ -121,11 +120,11 @@ protected:
 
     session::PacketCodec ServerCodec() const {
         return session::PacketCodec(
-            session::MakePasswordKey(Exchange()["password"].get<std::string>()), session::DesKey{});
+            session::MakePasswordKey(Exchange()["password"].get<std::string>()), cipher::DesKey{});
     }
 
     session::PacketCodec SessionCodec() const {
-        session::DesKey sessionKey{};
+        cipher::DesKey sessionKey{};
         const Bytes key = Hex("session_key");
         std::copy(key.begin(), key.end(), sessionKey.begin());
         return session::PacketCodec(

@@ -79,18 +79,16 @@ TEST_P(SettingsScrambleTest, StoresTheVectorValueAndReadsItBackAfterARestart) {
     const PasswordCase& c = GetParam();
     SettingsValues first;
     first.StartupLoad(Edition::Current, c.serial);
-    EXPECT_EQ(std::vector<std::uint8_t>(first.volumeKey.begin(), first.volumeKey.end()),
+    EXPECT_EQ(std::vector<std::uint8_t>(first.volumeKey().begin(), first.volumeKey().end()),
               c.volumeKey);
 
-    EXPECT_EQ(first.store.SetScrambled("Pass", c.text, first.volumeKey, first.scrambleBuffer),
-              c.text);
+    EXPECT_EQ(first.StorePassword(c.text), c.text);
     EXPECT_EQ(first.store.Get("Pass"), c.pass);
     ASSERT_EQ(first.store.Save(), 0);
 
     SettingsValues second;
     second.StartupLoad(Edition::Current, c.serial);
-    EXPECT_EQ(second.store.GetScrambled("Pass", second.volumeKey, second.scrambleBuffer),
-              Survivor(c.text));
+    EXPECT_EQ(second.ReadPassword(), Survivor(c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, SettingsScrambleTest, testing::ValuesIn(Cases("scramble")),
@@ -106,7 +104,7 @@ TEST_P(SettingsUnscrambleTest, DecodesTheStoredValue) {
     SettingsValues values;
     values.StartupLoad(Edition::Current, c.serial);
 
-    EXPECT_EQ(values.store.GetScrambled("Pass", values.volumeKey, values.scrambleBuffer), c.text);
+    EXPECT_EQ(values.ReadPassword(), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, SettingsUnscrambleTest, testing::ValuesIn(Cases("unscramble")),
@@ -137,13 +135,13 @@ TEST(SettingsTwoVolumesTest, SamePasswordGivesTwoValues) {
     SettingsValues second;
     second.StartupLoad(Edition::Current, 0x9ABCDEF0);
 
-    first.store.SetScrambled("Pass", "secret", first.volumeKey, first.scrambleBuffer);
-    second.store.SetScrambled("Pass", "secret", second.volumeKey, second.scrambleBuffer);
+    first.StorePassword("secret");
+    second.StorePassword("secret");
 
     EXPECT_NE(first.store.Get("Pass"), second.store.Get("Pass"));
-    EXPECT_EQ(second.store.GetScrambled("Pass", second.volumeKey, second.scrambleBuffer), "secret");
+    EXPECT_EQ(second.ReadPassword(), "secret");
     second.store.Set("Pass", *first.store.Get("Pass"));
-    EXPECT_NE(second.store.GetScrambled("Pass", second.volumeKey, second.scrambleBuffer), "secret");
+    EXPECT_NE(second.ReadPassword(), "secret");
 }
 
 }  // namespace

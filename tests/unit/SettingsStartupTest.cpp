@@ -175,7 +175,6 @@ TEST_P(SettingsStartupLoadTest, RewritesTheFileAndDerivesTheValues) {
     EXPECT_EQ(values.keepConnOn, c.values.keepConnOn);
     EXPECT_EQ(values.serverIp, c.values.serverIp);
     EXPECT_EQ(values.portText, c.values.portText);
-    EXPECT_EQ(values.sessionLocked, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsStartupLoadTest, testing::ValuesIn(StartupCases()),

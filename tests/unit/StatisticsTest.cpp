@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "session/DecodeStatistics.h"
 #include "session/PacketCodec.h"
 #include "session/SessionClient.h"
 #include "support/TestData.h"
@@ -93,7 +95,7 @@ struct StatsStep {
 struct StatsCase {
     std::string name;
     std::string password;
-    session::DesKey sessionKey{};
+    cipher::DesKey sessionKey{};
     std::vector<StatsStep> steps;
 
     friend void PrintTo(const StatsCase& c, std::ostream* os) { *os << c.name; }
@@ -151,7 +153,7 @@ TEST_P(StatsVectorTest, EveryStepDecryptsAndDecodes) {
         client.messageArrived = 0;
         const Bytes payload = codec.StatsPayload(step.datagram);
         EXPECT_EQ(ToHex(payload), ToHex(step.payload));
-        EXPECT_EQ(client.DecodeStatistics(payload), 0);
+        client.ApplyStatistics(session::DecodeStatistics(payload));
         ExpectState(client, step.expected);
     }
 }
@@ -325,26 +327,157 @@ TEST(StatisticsLimitTest, NewClassesBeyondTheLimitAreIgnored) {
             payload.insert(payload.end(), name.begin(), name.end());
         }
         payload.push_back(0);
-        client.DecodeStatistics(payload);
+        client.ApplyStatistics(session::DecodeStatistics(payload));
     }
     ASSERT_EQ(client.records.size(), SessionClient::kMaxRecords);
     EXPECT_EQ(client.records.back().classId, SessionClient::kMaxRecords);
     // Classes already listed still take their new figures.
     Bytes update = {2, 16, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0};
-    client.DecodeStatistics(update);
+    client.ApplyStatistics(session::DecodeStatistics(update));
     EXPECT_EQ(client.records.front().bytes, 9);
+}
+
+TEST(StatisticsLimitTest, ListedClassTakesItsFiguresAfterMoreNewClassesThanTheLimit) {
+    SessionClient client(FixedClock);
+    Payload fill;
+    for (std::uint64_t classId = 1; classId <= SessionClient::kMaxRecords; ++classId) {
+        fill.Counter(classId, 1);
+    }
+    client.ApplyStatistics(session::DecodeStatistics(fill.End().Build()));
+    // The listed class is named only after a full list's worth of new ones.
+    constexpr std::uint64_t kFirstNewClass = 1000;
+    Payload update;
+    for (std::uint64_t i = 0; i < SessionClient::kMaxRecords; ++i) {
+        update.Counter(kFirstNewClass + i, 2);
+    }
+    update.Counter(SessionClient::kMaxRecords, 9).End();
+    client.ApplyStatistics(session::DecodeStatistics(update.Build()));
+    ASSERT_EQ(client.records.size(), SessionClient::kMaxRecords);
+    EXPECT_EQ(client.records.back().classId, SessionClient::kMaxRecords);
+    EXPECT_EQ(client.records.back().bytes, 9);
 }
 
 TEST_P(HostilePayloadTest, DecodesOnlyWithinThePayload) {
     // An exactly sized copy, so a read past the end leaves the allocation.
     const Bytes payload(GetParam().payload.begin(), GetParam().payload.end());
     SessionClient client(FixedClock);
-    EXPECT_EQ(client.DecodeStatistics(payload), 0);
+    client.ApplyStatistics(session::DecodeStatistics(payload));
     ExpectState(client, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, HostilePayloadTest, testing::ValuesIn(HostileCases()),
                          [](const testing::TestParamInfo<HostileCase>& info) {
+                             return testing_support::ParamName(info.param.name);
+                         });
+
+// What a payload says, with absent figures told apart from zero ones.
+std::string Describe(const session::Statistics& statistics) {
+    std::ostringstream out;
+    const auto field = [&](const char* name, const auto& value) {
+        out << name << " ";
+        if (value) {
+            out << "[" << *value << "] ";
+        } else {
+            out << "- ";
+        }
+    };
+    field("balance", statistics.balance);
+    field("quota", statistics.quota);
+    for (const session::Statistics::ClassUpdate& update : statistics.classes) {
+        out << "class " << update.classId << " ";
+        field("bytes", update.bytes);
+        field("name", update.name);
+    }
+    out << "changed " << statistics.changed << " message ";
+    if (statistics.message) {
+        const auto& text = statistics.message->text;
+        out << statistics.message->time << " " << ToHex(Bytes(text.begin(), text.end()));
+    } else {
+        out << "-";
+    }
+    return out.str();
+}
+
+session::Statistics::Message MessageOf(std::int32_t time, const Bytes& text) {
+    session::Statistics::Message message{time, {}};
+    std::copy(text.begin(), text.end(), message.text.begin());
+    return message;
+}
+
+struct DecodeCase {
+    std::string name;
+    Bytes payload;
+    session::Statistics expected;
+
+    friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::vector<DecodeCase> DecodeCases() {
+    std::vector<DecodeCase> cases;
+    const auto add = [&](std::string name, Bytes payload, const auto& adjust) {
+        session::Statistics expected;
+        adjust(expected);
+        cases.push_back({std::move(name), std::move(payload), std::move(expected)});
+    };
+
+    add("name alone leaves the figures absent", Payload().ClassName(7, "Local").End().Build(),
+        [](session::Statistics& s) {
+            s.classes = {{7, std::nullopt, "Local"}};
+            s.changed = true;
+        });
+    add("zero figures are given", Payload().Balance(0).Counter(0, 0).Counter(5, 0).End().Build(),
+        [](session::Statistics& s) {
+            s.balance = 0;
+            s.quota = 0;
+            s.classes = {{5, 0, std::nullopt}};
+            s.changed = true;
+        });
+    add("repeated items: first mention orders, last one wins",
+        Payload()
+            .Counter(9, 1)
+            .ClassName(7, "A")
+            .Counter(7, 2)
+            .ClassName(9, "B")
+            .Counter(9, 3)
+            .ClassName(7, "")
+            .End()
+            .Build(),
+        [](session::Statistics& s) {
+            s.classes = {{9, 3, "B"}, {7, 2, ""}};
+            s.changed = true;
+        });
+    add("name of class 0 names no class", Payload().ClassName(0, "Quota").End().Build(),
+        [](session::Statistics& s) { s.changed = true; });
+    const Bytes text = MessageText({'H', 'i', 0, 'x'});
+    add("last message wins and changes no statistics",
+        Payload().Message(1, MessageText({'o', 'l', 'd'})).Message(2, text).End().Build(),
+        [&](session::Statistics& s) { s.message = MessageOf(2, text); });
+
+    // The limit is the client's: the decoder reports every class the payload names.
+    constexpr std::size_t kClasses = SessionClient::kMaxRecords + 44;
+    Payload many;
+    std::vector<session::Statistics::ClassUpdate> manyClasses;
+    for (std::size_t i = 0; i < kClasses; ++i) {
+        const std::uint64_t classId = kClasses - i;
+        many.Counter(classId, static_cast<std::int64_t>(i));
+        manyClasses.push_back({classId, static_cast<std::int64_t>(i), std::nullopt});
+    }
+    add("more classes than the client lists", many.End().Build(), [&](session::Statistics& s) {
+        s.classes = manyClasses;
+        s.changed = true;
+    });
+    return cases;
+}
+
+class DecodeStatisticsTest : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeStatisticsTest, ReportsWhatThePayloadSays) {
+    EXPECT_EQ(Describe(session::DecodeStatistics(GetParam().payload)),
+              Describe(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Payloads, DecodeStatisticsTest, testing::ValuesIn(DecodeCases()),
+                         [](const testing::TestParamInfo<DecodeCase>& info) {
                              return testing_support::ParamName(info.param.name);
                          });
 

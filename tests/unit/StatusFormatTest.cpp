@@ -1,4 +1,4 @@
-#include "ui/StatusFormat.h"
+#include "access/StatusFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 namespace {
 
+using control::StatusFormat;
 using testing_support::FromHex;
 using testing_support::LoadVectors;
-using ui::StatusFormat;
 
 class StatusFormatTest : public ::testing::TestWithParam<nlohmann::json> {};
 

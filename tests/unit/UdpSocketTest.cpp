@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
 class Loopback : public ::testing::Test {
 protected:
     Loopback() : receiver_(*UdpSocket::Open()), sender_(*UdpSocket::Open()) {
-        EXPECT_TRUE(receiver_.Bind({0x7F000001, 0}));
+        EXPECT_TRUE(receiver_.Bind({UdpSocket::kLoopback, 0}));
         to_ = *receiver_.LocalEndpoint();
     }
 

@@ -105,7 +105,7 @@ void AccessServer::Handle(std::span<const std::uint8_t> datagram,
                           const UdpSocket::Endpoint& sender) {
     const auto found = sessions_.find(EndpointKey(sender));
     Session* client = found == sessions_.end() ? nullptr : &found->second;
-    const session::PacketCodec codec(passwordKey_, client ? client->sessionKey : session::DesKey{});
+    const session::PacketCodec codec(passwordKey_, client ? client->sessionKey : cipher::DesKey{});
     const auto packet = codec.ReadClientPacket(datagram);
     std::string details = Describe("in", datagram, sender);
     std::optional<Answer> answer;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "cipher/BlockCipher.h"
 #include "platform/Clock.h"
 #include "platform/UdpSocket.h"
-#include "session/BlockCipher.h"
 #include "session/PacketCodec.h"
 #include "tools/access-server/ServerOptions.h"
 
@@ -42,7 +42,7 @@ public:
 private:
     // One client's login, keyed by the endpoint it sends from.
     struct Session {
-        session::DesKey sessionKey{};
+        cipher::DesKey sessionKey{};
         std::uint64_t repliesSent = 0;
     };
 
@@ -67,7 +67,7 @@ private:
     bool IsAccountLogin(const session::ClientPacket& packet) const;
 
     ServerOptions options_;
-    session::DesKey passwordKey_;
+    cipher::DesKey passwordKey_;
     std::ostream* log_;
     platform::Clock clock_;
     platform::UdpSocket socket_;

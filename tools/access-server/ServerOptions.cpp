@@ -3,13 +3,13 @@
 #include <string_view>
 
 #include "tools/access-server/StatsPayload.h"
-#include "tools/common/OptionValues.h"
+#include "tools/common/OptionTable.h"
 
 namespace access_server {
 
 namespace {
 
-using tools::ParseEndpoint;
+using tools::OptionTable;
 using tools::ParseInteger;
 
 constexpr int kMaxPercent = 100;
@@ -35,96 +35,51 @@ std::optional<ServerOptions::TrafficClass> ParseClass(std::string_view text) {
 
 ServerOptions ServerOptions::Parse(const std::vector<std::string>& arguments) {
     ServerOptions options;
-    const auto invalid = [&options](std::string error) {
-        options.outcome = Outcome::Invalid;
-        options.error = std::move(error);
-        return options;
-    };
-    bool haveAccount = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        if (option == "--help") {
-            options.outcome = Outcome::Help;
-            return options;
-        }
-        if (option == "--silent") {
-            options.silent = true;
-        } else if (option == "--wrong-echo") {
-            options.wrongEcho = true;
-        } else if (option == "--account" || option == "--listen" || option == "--balance" ||
-                   option == "--quota" || option == "--class" || option == "--message" ||
-                   option == "--stop-after" || option == "--drop") {
-            if (i + 1 == arguments.size()) {
-                return invalid(option + " needs a value");
-            }
-            if (auto error = options.ApplyValue(option, arguments[++i])) {
-                return invalid(std::move(*error));
-            }
-            haveAccount = haveAccount || option == "--account";
-        } else {
-            return invalid("unknown option " + option);
-        }
-    }
-    if (!haveAccount) {
-        return invalid("--account is required");
-    }
-    if (options.classes.size() > StatsPayload::kMaxClasses) {
-        return invalid("at most " + std::to_string(StatsPayload::kMaxClasses) +
-                       " classes fit into one reply");
-    }
-    return options;
-}
-
-std::optional<std::string> ServerOptions::ApplyValue(const std::string& option,
-                                                     const std::string& value) {
-    const std::string bad = option + ": cannot use \"" + value + "\"";
-    if (option == "--account") {
+    const auto takeAccount = [&options](const std::string& value) {
         const std::size_t colon = value.find(':');
         if (colon == std::string::npos) {
-            return bad + ", expected LOGIN:PASSWORD";
+            return false;
         }
-        login = value.substr(0, colon);
-        password = value.substr(colon + 1);
-    } else if (option == "--listen") {
-        const auto endpoint = ParseEndpoint(value);
-        if (!endpoint) {
-            return bad + ", expected ADDRESS:PORT";
+        options.login = value.substr(0, colon);
+        options.password = value.substr(colon + 1);
+        return true;
+    };
+    const auto takeListen = [&options](const std::string& value) {
+        const auto endpoint = tools::ParseEndpoint(value);
+        if (endpoint) {
+            options.listen = *endpoint;
         }
-        listen = *endpoint;
-    } else if (option == "--balance") {
-        const auto number = ParseInteger<std::int32_t>(value);
-        if (!number) {
-            return bad + ", expected a whole number of thousandths";
-        }
-        balance = *number;
-    } else if (option == "--quota") {
-        const auto number = ParseInteger<std::int64_t>(value);
-        if (!number) {
-            return bad + ", expected a number of bytes";
-        }
-        quota = *number;
-    } else if (option == "--class") {
+        return endpoint.has_value();
+    };
+    const auto takeClass = [&options](const std::string& value) {
         const auto trafficClass = ParseClass(value);
-        if (!trafficClass) {
-            return bad + ", expected ID:NAME:BYTES with ID not 0";
+        if (trafficClass) {
+            options.classes.push_back(*trafficClass);
         }
-        classes.push_back(*trafficClass);
-    } else if (option == "--message") {
-        message = value;
-    } else if (option == "--stop-after") {
-        const auto number = ParseInteger<std::uint64_t>(value);
-        if (!number) {
-            return bad + ", expected a number of replies";
-        }
-        stopAfter = *number;
-    } else if (option == "--drop") {
-        const auto number = ParseInteger<int>(value);
-        if (!number || *number < 0 || *number > kMaxPercent) {
-            return bad + ", expected a percentage from 0 to 100";
-        }
-        dropPercent = *number;
+        return trafficClass.has_value();
+    };
+    const OptionTable table(
+        {OptionTable::Value("--account", "LOGIN:PASSWORD", takeAccount),
+         OptionTable::Value("--listen", "ADDRESS:PORT", takeListen),
+         OptionTable::Integer<std::int32_t>("--balance", "a whole number of thousandths",
+                                            options.balance),
+         OptionTable::Integer<std::int64_t>("--quota", "a number of bytes", options.quota),
+         OptionTable::Value("--class", "ID:NAME:BYTES with ID not 0", takeClass),
+         OptionTable::Text("--message", options.message),
+         OptionTable::Flag("--silent", options.silent),
+         OptionTable::Integer<std::uint64_t>("--stop-after", "a number of replies",
+                                             options.stopAfter),
+         OptionTable::Integer<int>("--drop", "a percentage from 0 to 100", options.dropPercent, 0,
+                                   kMaxPercent),
+         OptionTable::Flag("--wrong-echo", options.wrongEcho)},
+        {"--account"});
+    options.outcome = table.Read(arguments, Outcome::Run, options.error);
+    if (options.outcome == Outcome::Run && options.classes.size() > StatsPayload::kMaxClasses) {
+        options.outcome = Outcome::Invalid;
+        options.error =
+            "at most " + std::to_string(StatsPayload::kMaxClasses) + " classes fit into one reply";
     }
-    return std::nullopt;
+    return options;
 }
 
 std::string ServerOptions::Usage() {

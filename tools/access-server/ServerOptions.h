@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/UdpSocket.h"
+#include "session/SessionClient.h"
 
 namespace access_server {
 
@@ -22,9 +23,6 @@ public:
         bool operator==(const TrafficClass&) const = default;
     };
 
-    static constexpr std::uint32_t kLoopback = 0x7F000001;
-    static constexpr std::uint16_t kDefaultPort = 5001;
-
     // Reads the arguments that follow the program name.
     static ServerOptions Parse(const std::vector<std::string>& arguments);
     static std::string Usage();
@@ -34,7 +32,9 @@ public:
 
     std::string login;
     std::string password;
-    platform::UdpSocket::Endpoint listen{kLoopback, kDefaultPort};
+    // Where a client looks unless told otherwise.
+    platform::UdpSocket::Endpoint listen{platform::UdpSocket::kLoopback,
+                                         session::SessionClient::kDefaultPort};
     std::int32_t balance = 0;
     std::int64_t quota = 0;
     std::vector<TrafficClass> classes;
@@ -43,10 +43,6 @@ public:
     std::optional<std::uint64_t> stopAfter;
     int dropPercent = 0;
     bool wrongEcho = false;
-
-private:
-    // Takes one option that carries a value; returns the error, if any.
-    std::optional<std::string> ApplyValue(const std::string& option, const std::string& value);
 };
 
 }  // namespace access_server

@@ -3,17 +3,14 @@
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/UdpSocket.h"
 #include "tools/access-server/AccessServer.h"
 #include "tools/access-server/ServerOptions.h"
+#include "tools/common/ToolMain.h"
 
 namespace {
-
-constexpr int kExitUsage = 2;
-constexpr int kExitCannotListen = 1;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -36,28 +33,22 @@ std::string EndpointText(const platform::UdpSocket::Endpoint& endpoint) {
            std::to_string(endpoint.port);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    using access_server::ServerOptions;
-    const ServerOptions options =
-        ServerOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
-    if (options.outcome == ServerOptions::Outcome::Help) {
-        std::cout << ServerOptions::Usage() << std::flush;
-        return 0;
-    }
-    if (options.outcome == ServerOptions::Outcome::Invalid) {
-        std::cerr << "access-server: " << options.error << "\n" << ServerOptions::Usage();
-        return kExitUsage;
-    }
+// Serves until a stop signal comes.
+int Serve(const access_server::ServerOptions& options) {
     InstallStopHandlers();
     auto server = access_server::AccessServer::Open(options, std::cout, platform::SystemClock());
     if (!server) {
         std::cerr << "access-server: cannot listen on " << EndpointText(options.listen) << ": "
                   << std::strerror(errno) << "\n";
-        return kExitCannotListen;
+        return tools::kExitFailure;
     }
     std::cout << "listening on " << EndpointText(server->LocalEndpoint()) << std::endl;
     server->Run(stopRequested);
-    return 0;
+    return tools::kExitSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tools::ToolMain<access_server::ServerOptions>("access-server", argc, argv, Serve);
 }

@@ -1,14 +1,12 @@
 #include "tools/write-settings/WriteSettingsOptions.h"
 
-#include <string_view>
-
-#include "tools/common/OptionValues.h"
+#include "tools/common/OptionTable.h"
 
 namespace write_settings {
 
 namespace {
 
-using tools::ParseInteger;
+using tools::OptionTable;
 
 constexpr char kOn[] = "1";
 constexpr char kOff[] = "0";
@@ -18,72 +16,32 @@ constexpr char kNoDirection[] = "-1";
 
 WriteSettingsOptions WriteSettingsOptions::Parse(const std::vector<std::string>& arguments) {
     WriteSettingsOptions options;
-    const auto invalid = [&options](std::string error) {
-        options.outcome = Outcome::Invalid;
-        options.error = std::move(error);
-        return options;
-    };
-    bool haveLogin = false;
-    bool havePassword = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        if (option == "--help") {
-            options.outcome = Outcome::Help;
-            return options;
-        }
-        if (option == "--keep-conn") {
-            options.keepConn = true;
-        } else if (option == "--legacy") {
-            options.legacy = true;
-        } else if (option == "--login" || option == "--password" || option == "--server" ||
-                   option == "--auto-connect") {
-            if (i + 1 == arguments.size()) {
-                return invalid(option + " needs a value");
-            }
-            if (auto error = options.ApplyValue(option, arguments[++i])) {
-                return invalid(std::move(*error));
-            }
-            haveLogin = haveLogin || option == "--login";
-            havePassword = havePassword || option == "--password";
-        } else {
-            return invalid("unknown option " + option);
-        }
-    }
-    if (!haveLogin || !havePassword || options.serverIp.empty()) {
-        return invalid("--login, --password and --server are required");
-    }
-    return options;
-}
-
-std::optional<std::string> WriteSettingsOptions::ApplyValue(const std::string& option,
-                                                            const std::string& value) {
-    const std::string bad = option + ": cannot use \"" + value + "\"";
-    if (option == "--login") {
-        login = value;
-    } else if (option == "--password") {
-        password = value;
-    } else if (option == "--server") {
-        // Dotted IPv4 only: the client reads no host names.
+    // Dotted IPv4 only: the client reads no host names.
+    const auto takeServer = [&options](const std::string& value) {
         const auto server = tools::ParseEndpoint(value);
         if (!server || server->port == 0) {
-            return bad + ", expected ADDRESS:PORT";
+            return false;
         }
-        serverIp = value.substr(0, value.rfind(':'));
-        portText = std::to_string(server->port);
-    } else if (option == "--auto-connect") {
-        const auto index = ParseInteger<std::int32_t>(value);
-        if (!index) {
-            return bad + ", expected a direction index";
-        }
-        autoConnectIndex = *index;
-    }
-    return std::nullopt;
+        options.serverIp = value.substr(0, value.rfind(':'));
+        options.portText = std::to_string(server->port);
+        return true;
+    };
+    const OptionTable table({OptionTable::Text("--login", options.login),
+                             OptionTable::Text("--password", options.password),
+                             OptionTable::Value("--server", "ADDRESS:PORT", takeServer),
+                             OptionTable::Integer<std::int32_t>(
+                                 "--auto-connect", "a direction index", options.autoConnectIndex),
+                             OptionTable::Flag("--keep-conn", options.keepConn),
+                             OptionTable::Flag("--legacy", options.legacy)},
+                            {"--login", "--password", "--server"});
+    options.outcome = table.Read(arguments, Outcome::Write, options.error);
+    return options;
 }
 
 void WriteSettingsOptions::ApplyTo(settings::SettingsValues& values) const {
     using Keys = settings::SettingsValues;
     values.store.Set(Keys::kLoginKey, login);
-    values.store.SetScrambled(Keys::kPassKey, password, values.volumeKey, values.scrambleBuffer);
+    values.StorePassword(password);
     values.store.Set(Keys::kIpKey, serverIp);
     values.store.Set(Keys::kPortKey, portText);
     values.store.Set(Keys::kAutoConnectKey, autoConnectIndex ? kOn : kOff);

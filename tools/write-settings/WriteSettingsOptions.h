@@ -33,10 +33,6 @@ public:
     std::optional<std::int32_t> autoConnectIndex;
     bool keepConn = false;
     bool legacy = false;
-
-private:
-    // Takes one option that carries a value; returns the error, if any.
-    std::optional<std::string> ApplyValue(const std::string& option, const std::string& value);
 };
 
 }  // namespace write_settings

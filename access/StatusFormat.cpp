@@ -1,9 +1,9 @@
-#include "ui/StatusFormat.h"
+#include "access/StatusFormat.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace ui {
+namespace control {
 
 namespace {
 
@@ -38,4 +38,4 @@ std::string StatusFormat::TrafficLabel(const session::TrafficRecord& record) {
                   static_cast<std::int32_t>(static_cast<std::uint32_t>(record.classId)));
 }
 
-}  // namespace ui
+}  // namespace control

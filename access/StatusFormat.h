@@ -5,7 +5,7 @@
 
 #include "session/TrafficRecord.h"
 
-namespace ui {
+namespace control {
 
 // The texts of the main window's figures, as bytes for the Windows-1251 boundary.
 class StatusFormat {
@@ -21,4 +21,4 @@ public:
     static std::string TrafficLabel(const session::TrafficRecord& record);
 };
 
-}  // namespace ui
+}  // namespace control

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace session {
+namespace cipher {
 
 inline constexpr std::size_t kDesBlockSize = 8;
 
@@ -22,4 +22,4 @@ int DesEcbCrypt(std::span<std::uint8_t> data, int blockCount, const DesKey& key,
 int TripleDesEcbCrypt(std::span<std::uint8_t> data, int blockCount, const DesKey& key1,
                       const DesKey& key2, CipherMode mode);
 
-}  // namespace session
+}  // namespace cipher

@@ -2,14 +2,14 @@
 // protocol needs (ECB, unchecked keys); it is confined to this file.
 #define OPENSSL_SUPPRESS_DEPRECATED
 
-#include "session/BlockCipher.h"
+#include "cipher/BlockCipher.h"
 
 #include <openssl/crypto.h>
 #include <openssl/des.h>
 
 #include <algorithm>
 
-namespace session {
+namespace cipher {
 
 namespace {
 
@@ -66,4 +66,4 @@ int TripleDesEcbCrypt(std::span<std::uint8_t> data, int blockCount, const DesKey
     return 0;
 }
 
-}  // namespace session
+}  // namespace cipher

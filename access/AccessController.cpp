@@ -1,0 +1,192 @@
+#include "access/AccessController.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "access/StatusFormat.h"
+#include "platform/Trace.h"
+#include "platform/VolumeSerial.h"
+#include "settings/TextRoutines.h"
+
+namespace control {
+
+namespace {
+
+// The start-up direction as the setup dialog lists it: local, local and city, world.
+int DirectionForIndex(std::int32_t index) {
+    switch (index) {
+        case 0:
+            return AccessController::kDirectionLocal;
+        case 1:
+            return AccessController::kDirectionCity;
+        case 2:
+            return AccessController::kDirectionWorld;
+        default:
+            return AccessController::kDirectionUnchosen;
+    }
+}
+
+void TraceLine(const char* text) {
+    platform::Trace::Line(platform::TraceLayer::Controller, [text] { return std::string(text); });
+}
+
+}  // namespace
+
+AccessController::AccessController(const EditionRules& edition, platform::Clock clock)
+    : edition_(edition),
+      clock_(std::move(clock)),
+      session_(clock_, edition_.hasDirections ? session::AccessRequestForm::WithDirection
+                                              : session::AccessRequestForm::WithoutDirection),
+      retryStamp_(clock_()) {
+    settings_.StartupLoad(edition_.settingsKeys, platform::VolumeSerial());
+    history_.LoadHistory();
+    loginData_.login = settings_.store.Get(settings::SettingsValues::kLoginKey).value_or("");
+    loginData_.password = settings_.ReadPassword();
+    // Until a direction is chosen, connections from the menu or the automatic restart ask for
+    // the same unchosen direction as a connection at start without a stored choice.
+    session_.direction = kDirectionUnchosen;
+}
+
+void AccessController::ConnectAtStart() {
+    if (settings_.autoConnectOn == 0) {
+        return;
+    }
+    CopyLoginDataToSession();
+    if (edition_.hasDirections) {
+        session_.direction = DirectionForIndex(settings_.autoConnectIndex);
+    }
+    session_.Connect();
+    if (session_.direction != kDirectionUnchosen) {
+        CloseDirection(session_.direction);
+    }
+}
+
+void AccessController::ConnectDirection(int code, const LoginData& typed) {
+    if (session_.accessGranted != 0) {
+        if (session_.direction == code) {
+            return;
+        }
+        session_.Disconnect();
+    }
+    PrepareSession(typed);
+    session_.direction = code;
+    session_.Connect();
+    CloseDirection(code);
+}
+
+void AccessController::Connect(const LoginData& typed) {
+    PrepareSession(typed);
+    session_.Connect();
+    CloseDirection(session_.direction);
+}
+
+void AccessController::DisconnectIfGranted() {
+    if (session_.accessGranted == 0) {
+        return;
+    }
+    Disconnect();
+}
+
+void AccessController::Disconnect() {
+    retryStamp_ = clock_();
+    session_.Disconnect();
+    directions_ = DirectionSet{};
+}
+
+void AccessController::ApplySettings(const LoginData& typed) {
+    loginData_ = typed;
+    settings_.StoreAll(loginData_.login, loginData_.password);
+}
+
+void AccessController::ErrorBoxClosed() {
+    directions_ = DirectionSet{};
+}
+
+TickOutcome AccessController::Tick() {
+    TickOutcome outcome;
+    const session::StepResult result = session_.Step();
+    if (result == session::StepResult::StepNoAnswer) {
+        outcome.errorBox = ErrorBox::NoAnswer;
+        return outcome;
+    }
+    if (result == session::StepResult::StepBadLogin) {
+        outcome.errorBox = ErrorBox::BadLogin;
+        return outcome;
+    }
+    if (session_.balance != shownBalance_) {
+        shownBalance_ = session_.balance;
+        balanceText_ = StatusFormat::FormatBalance(shownBalance_);
+        outcome.balanceChanged = true;
+    }
+    if (session_.messageArrived != 0) {
+        // Cleared before the front end sees it: its box may stay open over many ticks.
+        session_.messageArrived = 0;
+        const std::string_view text(session_.messageText.data(), session_.messageText.size());
+        outcome.message =
+            OperatorMessage{session_.messageTime, std::string(text.substr(0, text.find('\0')))};
+    }
+    if (session_.statsChanged != 0) {
+        session_.statsChanged = 0;
+        RefreshStatistics();
+        outcome.statisticsChanged = true;
+    }
+    const std::int64_t now = clock_();
+    if (settings_.keepConnOn != 0 && session_.state == session::SessionState::Idle &&
+        now - retryStamp_ > kRetryDelay) {
+        TraceLine("restarting the session");
+        CopyLoginDataToSession();
+        retryStamp_ = now;
+        session_.Connect();
+    }
+    const bool granted = session_.accessGranted != 0;
+    if (granted != shownConnected_) {
+        outcome.faceTurned = true;
+        outcome.accessLost = shownConnected_ && result == session::StepResult::StepDropped;
+        shownConnected_ = granted;
+        if (!granted) {
+            directions_ = DirectionSet{};
+        }
+    }
+    return outcome;
+}
+
+bool AccessController::FirstAccessPending() const {
+    return hideOnConnect_ && session_.accessGranted != 0;
+}
+
+void AccessController::Close() {
+    session_.Disconnect();
+}
+
+void AccessController::PrepareSession(const LoginData& typed) {
+    loginData_ = typed;
+    settings_.StoreLoginData(loginData_.login, loginData_.password);
+    CopyLoginDataToSession();
+}
+
+void AccessController::CopyLoginDataToSession() {
+    session_.login = loginData_.login.substr(0, kLoginLimit);
+    session_.password = loginData_.password.substr(0, kPasswordLimit);
+    session_.serverAddress = settings_.serverIp.substr(0, kServerIpLimit);
+    session_.port = settings::ToInteger(settings_.portText);
+}
+
+void AccessController::CloseDirection(int code) {
+    directions_ = DirectionSet{.local = code != kDirectionLocal,
+                               .city = code != kDirectionCity,
+                               .world = code != kDirectionWorld};
+}
+
+void AccessController::RefreshStatistics() {
+    trafficRows_.clear();
+    for (const session::TrafficRecord& record : session_.records) {
+        if (record.bytes == 0) {
+            continue;
+        }
+        trafficRows_.push_back(
+            {StatusFormat::TrafficLabel(record), StatusFormat::FormatMegabytes(record.bytes)});
+    }
+    quotaText_ = StatusFormat::FormatMegabytes(session_.quota) + " (M)";
+}
+
+}  // namespace control

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "access/AccessResults.h"
+#include "access/EditionRules.h"
+#include "history/PagerHistory.h"
+#include "platform/Clock.h"
+#include "session/SessionClient.h"
+#include "settings/SettingsValues.h"
+
+namespace control {
+
+// Everything the main window decides that is not drawing: connecting in a direction, at start
+// and from the menu, disconnecting, what each step of the session means, the automatic
+// restart, which directions are open and the logout when the program closes. It owns the
+// session, the settings and the message history; a front end forwards the user's commands
+// and shows what the results say.
+class AccessController {
+public:
+    // Direction codes of the access request.
+    static constexpr int kDirectionUnchosen = 17;
+    static constexpr int kDirectionLocal = 18;
+    static constexpr int kDirectionCity = 19;
+    static constexpr int kDirectionWorld = 20;
+
+    // A session that is idle is started again once more than this many seconds have passed
+    // since the last start, restart or disconnect by the user.
+    static constexpr std::int64_t kRetryDelay = 30;
+    // What the protocol carries of each; the login boxes take no more.
+    static constexpr std::size_t kLoginLimit = session::kLoginFieldSize;
+    static constexpr std::size_t kPasswordLimit = session::kPasswordKeyLength;
+    static constexpr std::size_t kServerIpLimit = 15;
+    // The balance and the quota before the server has said anything.
+    static constexpr char kInitialFigure[] = "0.0";
+
+    // Loads cln.ini (completing and rewriting it) and history.ini from the current directory.
+    // The clock gives the time in seconds.
+    AccessController(const EditionRules& edition, platform::Clock clock);
+
+    AccessController(const AccessController&) = delete;
+    AccessController& operator=(const AccessController&) = delete;
+
+    // Logs in with the stored login data, in the stored direction, when so configured.
+    void ConnectAtStart();
+    // A direction command: nothing while access is granted in that direction; otherwise the
+    // login data are stored and a login in the direction starts, ending a granted one first.
+    void ConnectDirection(int code, const LoginData& typed);
+    // The connect command without a direction: stores the login data and logs in again in the
+    // direction last used.
+    void Connect(const LoginData& typed);
+    // The disconnect button of the editions with directions: only while access is granted.
+    void DisconnectIfGranted();
+    // The menu's disconnect: ends a granted session and restarts the retry delay in any case.
+    void Disconnect();
+    // Stores what the user confirmed in the setup dialog, with the login data typed.
+    void ApplySettings(const LoginData& typed);
+    // The box of a failed login was closed: every direction is open again.
+    void ErrorBoxClosed();
+
+    // One step of the session, once a second.
+    TickOutcome Tick();
+
+    // Access is granted for the first time in this run and the front end has not yet acted on
+    // it (the window hides itself then, once).
+    bool FirstAccessPending() const;
+    void FirstAccessHandled() { hideOnConnect_ = false; }
+
+    // The program ends: a granted session is logged out.
+    void Close();
+
+    // The face: access granted, as of the last tick.
+    bool connected() const { return shownConnected_; }
+    const DirectionSet& directions() const { return directions_; }
+    const LoginData& loginData() const { return loginData_; }
+    const std::string& balanceText() const { return balanceText_; }
+    const std::string& quotaText() const { return quotaText_; }
+    const std::vector<TrafficRow>& trafficRows() const { return trafficRows_; }
+    const EditionRules& edition() const { return edition_; }
+    const session::SessionClient& session() const { return session_; }
+    settings::SettingsValues& settings() { return settings_; }
+    history::PagerHistory& history() { return history_; }
+
+private:
+    // Stores the login data in cln.ini and hands them to the session.
+    void PrepareSession(const LoginData& typed);
+    void CopyLoginDataToSession();
+    // All directions open but the one in use.
+    void CloseDirection(int code);
+    void RefreshStatistics();
+
+    EditionRules edition_;
+    platform::Clock clock_;
+    settings::SettingsValues settings_;
+    history::PagerHistory history_;
+    session::SessionClient session_;
+
+    LoginData loginData_;
+    DirectionSet directions_;
+    std::string balanceText_ = kInitialFigure;
+    std::string quotaText_ = kInitialFigure;
+    std::vector<TrafficRow> trafficRows_;
+    std::int32_t shownBalance_ = 0;
+    std::int64_t retryStamp_ = 0;
+    bool shownConnected_ = false;
+    bool hideOnConnect_ = true;
+};
+
+}  // namespace control

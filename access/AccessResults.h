@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace control {
+
+// What the user typed into the login and password boxes, as bytes (Windows-1251).
+struct LoginData {
+    std::string login;
+    std::string password;
+};
+
+// Which direction commands are open to the user: the one in use is not.
+struct DirectionSet {
+    bool local = true;
+    bool city = true;
+    bool world = true;
+
+    bool operator==(const DirectionSet&) const = default;
+};
+
+// One line of the traffic list.
+struct TrafficRow {
+    std::string label;
+    std::string megabytes;
+
+    bool operator==(const TrafficRow&) const = default;
+};
+
+enum class ErrorBox { None, NoAnswer, BadLogin };
+
+struct OperatorMessage {
+    // Seconds since 1970 UTC.
+    std::int32_t time = 0;
+    // Up to its first zero byte.
+    std::string text;
+};
+
+// What one tick changed, for a front end to show. Everything not named here stayed as it was.
+struct TickOutcome {
+    // A failed login, to be told in a box; the rest of the tick did not run.
+    ErrorBox errorBox = ErrorBox::None;
+    bool balanceChanged = false;
+    std::optional<OperatorMessage> message;
+    // The traffic rows and the quota.
+    bool statisticsChanged = false;
+    // Access was granted or ended: the face turns to what connected() says.
+    bool faceTurned = false;
+    // The face turned because the server stopped answering, not because the user disconnected.
+    bool accessLost = false;
+};
+
+}  // namespace control

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "access/EditionRules.h"
+
+namespace builds {
+
+// What every front end of the legacy edition follows: no directions, English failures.
+control::EditionRules LegacyRules();
+
+}  // namespace builds

@@ -1,0 +1,362 @@
+#include "access/AccessController.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "builds/CurrentRules.h"
+#include "builds/LegacyRules.h"
+#include "support/ScratchDirectory.h"
+#include "support/ServedDirectory.h"
+#include "support/TestData.h"
+
+namespace {
+
+using control::AccessController;
+using control::DirectionSet;
+using control::ErrorBox;
+using control::TickOutcome;
+using session::SessionClient;
+using session::SessionState;
+using testing_support::ScratchDirectory;
+using testing_support::StoredSettings;
+
+constexpr DirectionSet kAllOpen{};
+
+bool FileHas(const std::string& text) {
+    return ScratchDirectory::Read("cln.ini")->find(text) != std::string::npos;
+}
+
+// A controller in a served directory; the test drives every tick and keeps what each said.
+class Harness : public testing_support::ServedDirectory {
+public:
+    explicit Harness(const control::EditionRules& rules = builds::CurrentRules(),
+                     const StoredSettings& stored = {},
+                     const std::vector<std::string>& serverOptions = {})
+        : ServedDirectory(stored, serverOptions), controller(rules, Clock()) {}
+
+    TickOutcome Tick() {
+        Serve();
+        outcomes.push_back(controller.Tick());
+        Serve();
+        return outcomes.back();
+    }
+
+    // Logs in with what the user typed (in the direction of code, where the edition has
+    // directions) and lets the first statistics arrive.
+    void LogIn(int code = AccessController::kDirectionLocal) {
+        if (controller.edition().hasDirections) {
+            controller.ConnectDirection(code, Typed());
+        } else {
+            controller.Connect(Typed());
+        }
+        Tick();
+        ASSERT_TRUE(controller.connected());
+        Tick();
+        Tick();
+        ASSERT_EQ(session().state, SessionState::WaitInterval);
+    }
+
+    // Ticks until access is gone, the server having stopped answering.
+    void LoseAccess() {
+        for (int tick = 0; tick < 20 && controller.connected(); ++tick) {
+            now += SessionClient::kKeepAliveInterval;
+            Tick();
+        }
+        ASSERT_FALSE(controller.connected());
+    }
+
+    // The login boxes as they were filled at start, untouched by the user.
+    control::LoginData Typed() const { return controller.loginData(); }
+    const SessionClient& session() const { return controller.session(); }
+
+    AccessController controller;
+    std::vector<TickOutcome> outcomes;
+};
+
+TEST(AccessControllerTest, StartsFromTheStoredLoginWithoutConnecting) {
+    Harness harness;
+    EXPECT_EQ(harness.controller.loginData().login, testing_support::kLogin);
+    EXPECT_EQ(harness.controller.loginData().password, testing_support::kPassword);
+    EXPECT_EQ(harness.controller.balanceText(), "0.0");
+    EXPECT_EQ(harness.controller.quotaText(), "0.0");
+    harness.controller.ConnectAtStart();
+    EXPECT_FALSE(harness.Serve());
+    EXPECT_EQ(harness.controller.directions(), kAllOpen);
+    EXPECT_FALSE(harness.controller.connected());
+}
+
+struct StartCase {
+    const char* name;
+    const char* index;
+    int direction;
+    DirectionSet open;
+};
+
+class ConnectAtStartTest : public testing::TestWithParam<StartCase> {};
+
+TEST_P(ConnectAtStartTest, LogsInInTheStoredDirection) {
+    const StartCase& c = GetParam();
+    Harness harness(builds::CurrentRules(), {.autoConnect = "1", .autoConnectRes = c.index});
+    harness.controller.ConnectAtStart();
+    EXPECT_EQ(harness.session().direction, c.direction);
+    EXPECT_EQ(harness.controller.directions(), c.open);
+    harness.Tick();
+    EXPECT_TRUE(harness.Logged("in AccessRequest length=32 peer=127.0.0.1"));
+    EXPECT_TRUE(harness.Logged("direction=" + std::to_string(c.direction)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, ConnectAtStartTest,
+                         testing::Values(StartCase{"none", "-1", 17, kAllOpen},
+                                         StartCase{"local", "0", 18, {.local = false}},
+                                         StartCase{"city", "1", 19, {.city = false}},
+                                         StartCase{"world", "2", 20, {.world = false}},
+                                         StartCase{"other", "7", 17, kAllOpen}),
+                         [](const testing::TestParamInfo<StartCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(AccessControllerTest, DirectionCommandsLogInAndSwitch) {
+    Harness harness;
+    AccessController& controller = harness.controller;
+    controller.ConnectDirection(AccessController::kDirectionCity, harness.Typed());
+    EXPECT_EQ(harness.session().state, SessionState::WaitKeyReply);
+    EXPECT_EQ(controller.directions(), (DirectionSet{.city = false}));
+    EXPECT_TRUE(FileHas(testing_support::LoginLine()));
+    EXPECT_TRUE(harness.Tick().faceTurned);
+    EXPECT_TRUE(controller.connected());
+    harness.Tick();
+    harness.Tick();
+
+    // The direction in use: nothing is sent or written.
+    ScratchDirectory::Write("cln.ini", "untouched");
+    controller.ConnectDirection(AccessController::kDirectionCity, harness.Typed());
+    EXPECT_FALSE(harness.Serve());
+    EXPECT_EQ(*ScratchDirectory::Read("cln.ini"), "untouched");
+
+    // Another direction: log out, store, log in again.
+    controller.ConnectDirection(AccessController::kDirectionWorld, harness.Typed());
+    EXPECT_EQ(controller.directions(), (DirectionSet{.world = false}));
+    EXPECT_TRUE(FileHas("IP = 127.0.0.1\r\n"));
+    harness.Tick();
+    EXPECT_TRUE(harness.Logged("in Logout length=24"));
+    EXPECT_TRUE(harness.Logged("direction=20"));
+    EXPECT_EQ(harness.session().accessGranted, 1);
+}
+
+TEST(AccessControllerTest, ADirectionWhileLoggingInReplacesTheDirection) {
+    Harness harness;
+    harness.controller.ConnectDirection(AccessController::kDirectionLocal, harness.Typed());
+    harness.controller.ConnectDirection(AccessController::kDirectionWorld, harness.Typed());
+    EXPECT_EQ(harness.controller.directions(), (DirectionSet{.world = false}));
+    harness.Tick();
+    EXPECT_TRUE(harness.Logged("direction=20"));
+    EXPECT_FALSE(harness.Logged("direction=18"));
+}
+
+TEST(AccessControllerTest, TheDisconnectButtonActsOnlyWithAccess) {
+    Harness harness;
+    AccessController& controller = harness.controller;
+    controller.ConnectDirection(AccessController::kDirectionLocal, harness.Typed());
+    controller.DisconnectIfGranted();
+    EXPECT_EQ(controller.directions(), (DirectionSet{.local = false}));
+    EXPECT_EQ(harness.session().state, SessionState::WaitKeyReply);
+
+    harness.Tick();
+    harness.Tick();
+    controller.DisconnectIfGranted();
+    EXPECT_EQ(controller.directions(), kAllOpen);
+    harness.Serve();
+    EXPECT_TRUE(harness.Logged("in Logout length=24"));
+    const TickOutcome outcome = harness.Tick();
+    EXPECT_TRUE(outcome.faceTurned);
+    EXPECT_FALSE(outcome.accessLost);
+    EXPECT_FALSE(controller.connected());
+}
+
+TEST(AccessControllerTest, TheMenuConnectsInTheLastDirectionAndDisconnects) {
+    Harness harness;
+    AccessController& controller = harness.controller;
+    harness.LogIn(AccessController::kDirectionWorld);
+    controller.Disconnect();
+    EXPECT_EQ(controller.directions(), kAllOpen);
+    EXPECT_EQ(harness.session().state, SessionState::Idle);
+
+    ScratchDirectory::Write("cln.ini", "");
+    controller.Connect(harness.Typed());
+    EXPECT_EQ(controller.directions(), (DirectionSet{.world = false}));
+    EXPECT_TRUE(FileHas(testing_support::LoginLine()));
+
+    // Before the key reply is read access is not granted: the menu sends nothing, and the
+    // login goes on.
+    controller.Disconnect();
+    EXPECT_EQ(controller.directions(), kAllOpen);
+    harness.Tick();
+    EXPECT_EQ(harness.session().accessGranted, 1);
+}
+
+TEST(AccessControllerTest, TheMenuBeforeAnyChoiceAsksForTheUnchosenDirection) {
+    Harness harness;
+    harness.controller.Connect(harness.Typed());
+    harness.Tick();
+    EXPECT_TRUE(harness.Logged("direction=17"));
+    EXPECT_EQ(harness.controller.directions(), kAllOpen);
+}
+
+TEST(AccessControllerTest, ClosingLogsOutOnlyAGrantedSession) {
+    Harness harness;
+    harness.controller.Close();
+    EXPECT_FALSE(harness.Serve());
+    harness.LogIn();
+    harness.controller.Close();
+    harness.Serve();
+    EXPECT_TRUE(harness.Logged("in Logout length=24"));
+}
+
+struct FailureCase {
+    const char* name;
+    std::string password;
+    std::vector<std::string> serverOptions;
+    std::int64_t wait;
+    ErrorBox box;
+};
+
+class FailedLoginTest : public testing::TestWithParam<FailureCase> {};
+
+// The box is the front end's; the directions stay as the command left them until it is closed.
+TEST_P(FailedLoginTest, IsToldAndKeepsTheDirectionsUntilTheBoxCloses) {
+    const FailureCase& c = GetParam();
+    Harness harness(builds::CurrentRules(), {.password = c.password}, c.serverOptions);
+    harness.controller.ConnectDirection(AccessController::kDirectionCity, harness.Typed());
+    harness.now += c.wait;
+    const TickOutcome outcome = harness.Tick();
+    EXPECT_EQ(outcome.errorBox, c.box);
+    EXPECT_FALSE(outcome.faceTurned);
+    EXPECT_EQ(harness.controller.directions(), (DirectionSet{.city = false}));
+    harness.controller.ErrorBoxClosed();
+    EXPECT_EQ(harness.controller.directions(), kAllOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedLoginTest,
+    testing::Values(FailureCase{"silent",
+                                testing_support::kPassword,
+                                {"--silent"},
+                                SessionClient::kKeyReplyTimeout + 1,
+                                ErrorBox::NoAnswer},
+                    FailureCase{"wrong_password", "wrong", {}, 0, ErrorBox::BadLogin}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(AccessControllerTest, KeepConnRestartsAfterMoreThanThirtySeconds) {
+    Harness harness(builds::CurrentRules(), {.keepConn = "1"});
+    harness.now += AccessController::kRetryDelay;
+    harness.Tick();
+    EXPECT_FALSE(harness.Serve());
+    harness.now += 1;
+    harness.Tick();
+    EXPECT_EQ(harness.session().state, SessionState::WaitKeyReply);
+    EXPECT_EQ(harness.controller.directions(), kAllOpen);
+}
+
+TEST(AccessControllerTest, ADisconnectWithoutAccessRestartsTheRetryDelay) {
+    Harness harness(builds::LegacyRules(), {.keepConn = "1"});
+    harness.now += 20;
+    harness.controller.Disconnect();
+    EXPECT_FALSE(harness.Serve());
+    harness.now += 11;
+    harness.Tick();
+    EXPECT_EQ(harness.session().state, SessionState::Idle);
+    harness.now += 20;
+    harness.Tick();
+    EXPECT_EQ(harness.session().state, SessionState::WaitKeyReply);
+}
+
+TEST(AccessControllerTest, LostAccessTurnsTheFaceWithoutABoxAndOpensTheDirections) {
+    Harness harness(builds::CurrentRules(), {}, {"--stop-after", "1"});
+    harness.LogIn(AccessController::kDirectionWorld);
+    harness.LoseAccess();
+    const TickOutcome& last = harness.outcomes.back();
+    EXPECT_TRUE(last.faceTurned);
+    EXPECT_TRUE(last.accessLost);
+    for (const TickOutcome& outcome : harness.outcomes) {
+        EXPECT_EQ(outcome.errorBox, ErrorBox::None);
+    }
+    EXPECT_EQ(harness.controller.directions(), kAllOpen);
+}
+
+TEST(AccessControllerTest, FiguresAndTrafficRowsFollowTheStatistics) {
+    Harness harness(builds::CurrentRules(), {},
+                    {"--balance", "-500", "--quota", "0", "--class", "7::1572864", "--class",
+                     "8:Zero:0", "--class", "9:World:5242880"});
+    harness.LogIn();
+    harness.Tick();
+    EXPECT_EQ(harness.controller.balanceText(), "-0.500");
+    EXPECT_EQ(harness.controller.quotaText(), "0.00 (M)");
+    EXPECT_EQ(harness.controller.trafficRows(),
+              (std::vector<control::TrafficRow>{{"traffic 7", "1.50"}, {"World", "5.00"}}));
+}
+
+TEST(AccessControllerTest, AMessageIsHandedOverOnce) {
+    Harness harness(builds::CurrentRules(), {}, {"--message", "Maintenance tonight"});
+    harness.LogIn();
+    harness.Tick();
+    harness.Tick();
+    std::vector<std::string> messages;
+    for (const TickOutcome& outcome : harness.outcomes) {
+        if (outcome.message) {
+            messages.push_back(outcome.message->text);
+        }
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{"Maintenance tonight"});
+}
+
+TEST(AccessControllerTest, TheFirstAccessOfTheRunIsPendingUntilHandled) {
+    Harness harness;
+    EXPECT_FALSE(harness.controller.FirstAccessPending());
+    harness.LogIn();
+    EXPECT_TRUE(harness.controller.FirstAccessPending());
+    harness.controller.FirstAccessHandled();
+    EXPECT_FALSE(harness.controller.FirstAccessPending());
+    harness.controller.Disconnect();
+    harness.Tick();
+    harness.LogIn();
+    EXPECT_FALSE(harness.controller.FirstAccessPending());
+}
+
+TEST(AccessControllerTest, ConfirmedSettingsAreStoredWithTheTypedLoginData) {
+    Harness harness;
+    harness.controller.settings().keepConnOn = 1;
+    harness.controller.ApplySettings({"bob", "pw"});
+    EXPECT_TRUE(FileHas("KeepConn = 1\r\n"));
+    EXPECT_TRUE(FileHas("Login = bob\r\n"));
+    EXPECT_EQ(harness.controller.loginData().login, "bob");
+    EXPECT_EQ(harness.controller.settings().ReadPassword(), "pw");
+}
+
+TEST(LegacyAccessControllerTest, ConnectsAtStartWithoutDirectionKeepingTheForeignLine) {
+    // A file the current edition wrote, with its start-up direction.
+    Harness harness(builds::LegacyRules(), {.autoConnect = "1", .autoConnectRes = "2"});
+    harness.controller.ConnectAtStart();
+    harness.Tick();
+    EXPECT_TRUE(harness.Logged("in AccessRequest length=24 "));
+    EXPECT_FALSE(harness.Logged("direction="));
+    EXPECT_TRUE(FileHas("AutoConnectRes = 2\r\n"));
+    EXPECT_EQ(harness.session().accessGranted, 1);
+}
+
+TEST(LegacyAccessControllerTest, ConnectWhileConnectedOnlyClearsTheStatistics) {
+    Harness harness(builds::LegacyRules(), {}, {"--quota", "1048576", "--class", "1:Local:2048"});
+    harness.LogIn();
+    EXPECT_EQ(harness.session().records.size(), std::size_t{1});
+    ScratchDirectory::Write("cln.ini", "");
+    harness.controller.Connect(harness.Typed());
+    EXPECT_TRUE(FileHas(testing_support::LoginLine()));
+    EXPECT_FALSE(harness.Serve());
+    EXPECT_TRUE(harness.session().records.empty());
+    EXPECT_EQ(harness.session().quota, std::int64_t{0});
+    EXPECT_EQ(harness.session().state, SessionState::WaitInterval);
+    EXPECT_TRUE(harness.controller.connected());
+}
+
+}  // namespace
