@@ -51,14 +51,26 @@ void AccessController::ConnectAtStart() {
     if (settings_.autoConnectOn == 0) {
         return;
     }
+    ConnectStored(DirectionForIndex(settings_.autoConnectIndex));
+}
+
+void AccessController::ConnectStored(int code) {
     CopyLoginDataToSession();
     if (edition_.hasDirections) {
-        session_.direction = DirectionForIndex(settings_.autoConnectIndex);
+        session_.direction = code;
     }
     session_.Connect();
     if (session_.direction != kDirectionUnchosen) {
         CloseDirection(session_.direction);
     }
+}
+
+int AccessController::StoredDirection() const {
+    if (!edition_.hasDirections) {
+        return kDirectionUnchosen;
+    }
+    return DirectionForIndex(settings::ToInteger(
+        settings_.store.Get(settings::SettingsValues::kAutoConnectResKey).value_or("")));
 }
 
 void AccessController::ConnectDirection(int code, const LoginData& typed) {
@@ -137,6 +149,7 @@ TickOutcome AccessController::Tick() {
         CopyLoginDataToSession();
         retryStamp_ = now;
         session_.Connect();
+        outcome.restarted = true;
     }
     const bool granted = session_.accessGranted != 0;
     if (granted != shownConnected_) {

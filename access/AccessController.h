@@ -46,6 +46,11 @@ public:
 
     // Logs in with the stored login data, in the stored direction, when so configured.
     void ConnectAtStart();
+    // Logs in with the stored login data in the direction of code, storing nothing.
+    void ConnectStored(int code);
+    // The direction of the connection at start that the settings name, whether or not they
+    // ask for one; unchosen in the editions without directions.
+    int StoredDirection() const;
     // A direction command: nothing while access is granted in that direction; otherwise the
     // login data are stored and a login in the direction starts, ending a granted one first.
     void ConnectDirection(int code, const LoginData& typed);

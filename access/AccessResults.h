@@ -46,6 +46,8 @@ struct TickOutcome {
     std::optional<OperatorMessage> message;
     // The traffic rows and the quota.
     bool statisticsChanged = false;
+    // An idle session was started again by itself.
+    bool restarted = false;
     // Access was granted or ended: the face turns to what connected() says.
     bool faceTurned = false;
     // The face turned because the server stopped answering, not because the user disconnected.

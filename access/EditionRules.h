@@ -16,6 +16,8 @@ struct EditionRules {
     bool hasDirections = true;
     // Names the edition's own files and folders: its templates, its place among running copies.
     std::string name = "current";
+    // The program of the edition, as its users call it.
+    std::string program = "client";
     // The failures of a login, as the user is told of them (UTF-8).
     std::string noAnswerText;
     std::string badLoginText;

@@ -19,6 +19,7 @@ ui::EditionDescription CurrentEdition() {
     edition.connectionLostText = "Соединение с сервером потеряно.";
     edition.connectionRestoredText = "Соединение с сервером восстановлено.";
     edition.tooLongFormat = "Введите не более %1 символов.";
+    edition.sessionHeldFormat = "Сеанс этой папки уже ведёт другая программа: %1.";
     return edition;
 }
 

@@ -19,6 +19,7 @@ ui::EditionDescription LegacyEdition() {
     edition.connectionLostText = "The connection to the server is lost.";
     edition.connectionRestoredText = "The connection to the server is restored.";
     edition.tooLongFormat = "Please enter no more than %1 characters.";
+    edition.sessionHeldFormat = "Another program already has the session of this folder: %1.";
     edition.focusLoginAtStart = true;
     return edition;
 }

@@ -6,6 +6,7 @@ control::EditionRules LegacyRules() {
     return {.settingsKeys = settings::Edition::Legacy,
             .hasDirections = false,
             .name = "legacy",
+            .program = "marvo",
             .noAnswerText = "Server not response",
             .badLoginText = "Wrong login or password"};
 }

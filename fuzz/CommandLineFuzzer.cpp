@@ -1,4 +1,4 @@
-// Arbitrary command lines, words split at zero bytes, for both tools: parsing never fails
+// Arbitrary command lines, words split at zero bytes, for every tool: parsing never fails
 // other than by saying why.
 #include <cstddef>
 #include <cstdint>
@@ -6,7 +6,20 @@
 #include <vector>
 
 #include "tools/access-server/ServerOptions.h"
+#include "tools/access-session/SessionOptions.h"
 #include "tools/write-settings/WriteSettingsOptions.h"
+
+namespace {
+
+template <typename Options>
+void ParseOrSayWhy(const std::vector<std::string>& arguments) {
+    const Options options = Options::Parse(arguments);
+    if (options.outcome == Options::Outcome::Invalid && options.error.empty()) {
+        __builtin_trap();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> arguments(1);
@@ -17,13 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             arguments.back().push_back(static_cast<char>(data[i]));
         }
     }
-    const auto server = access_server::ServerOptions::Parse(arguments);
-    const auto writer = write_settings::WriteSettingsOptions::Parse(arguments);
-    if ((server.outcome == access_server::ServerOptions::Outcome::Invalid &&
-         server.error.empty()) ||
-        (writer.outcome == write_settings::WriteSettingsOptions::Outcome::Invalid &&
-         writer.error.empty())) {
-        __builtin_trap();
-    }
+    ParseOrSayWhy<access_server::ServerOptions>(arguments);
+    ParseOrSayWhy<write_settings::WriteSettingsOptions>(arguments);
+    ParseOrSayWhy<access_session::SessionOptions>(arguments);
     return 0;
 }

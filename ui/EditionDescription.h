@@ -26,6 +26,8 @@ struct EditionDescription {
     QString connectionRestoredText;
     // The platform's words for a text over an edit's limit; %1 is the limit.
     QString tooLongFormat;
+    // Why the program does not start while another has the folder's session; %1 names it.
+    QString sessionHeldFormat;
     // Whether the login box has the keyboard focus when the window opens; otherwise no
     // control has it.
     bool focusLoginAtStart = false;

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <iostream>
+
 #include "platform/Clock.h"
+#include "platform/DirectoryLock.h"
 #include "platform/UdpSocket.h"
 #include "ui/MainDialog.h"
 #include "ui/QtTraceSink.h"
@@ -15,6 +18,18 @@ namespace ui {
 namespace {
 
 constexpr char kSocketsFailedText[] = "Windows sockets initialization failed.";
+constexpr char kErrorCaption[] = "Error";
+
+// Says why the program does not start, on the screen and to whoever started it. A stop signal
+// closes the box.
+void RefuseHeldSession(const EditionDescription& edition, const QString& holder,
+                       StopSignals& stopSignals) {
+    const QString text = edition.sessionHeldFormat.arg(holder);
+    std::cerr << text.toStdString() << std::endl;
+    QMessageBox box(QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok);
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &box, &QMessageBox::reject);
+    box.exec();
+}
 
 }  // namespace
 
@@ -40,6 +55,12 @@ int Program::Run(int argc, char** argv, const EditionDescription& edition) {
     SingleInstance instance(edition.rules.name);
     if (instance.HandOverToRunningCopy()) {
         return 0;
+    }
+    // Nor may the window of another edition, or a session without a window, in this folder.
+    const platform::DirectoryLock lock(edition.rules.program);
+    if (!lock.held()) {
+        RefuseHeldSession(edition, QString::fromStdString(lock.holder()), stopSignals);
+        return 1;
     }
 
     MainDialog window(edition, platform::SystemClock());

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/PrivateDirectory.h"
 #include "ui/LogCategories.h"
 
 namespace ui {
@@ -16,14 +17,6 @@ namespace {
 
 constexpr int kConnectMilliseconds = 1000;
 constexpr char kActivate[] = "activate\n";
-constexpr mode_t kPrivateMode = 0700;
-
-// A folder, not a link, that belongs to this user and that nobody else may enter.
-bool IsPrivateDirectory(const QByteArray& path) {
-    struct stat status {};
-    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
-}
 
 }  // namespace
 
@@ -38,29 +31,17 @@ SingleInstance::SingleInstance(std::string_view edition, QObject* parent)
     });
 }
 
-QString SingleInstance::PrivateDirectory() {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && IsPrivateDirectory(runtime)) {
-        return QString::fromLocal8Bit(runtime);
-    }
-    // The temporary directory is everyone's: the folder in it must be made by this user and
-    // stay this user's alone, or somebody else could stand in for the running copy.
-    const QByteArray own =
-        QFile::encodeName(QDir::tempPath() + QString("/access-client-%1").arg(::getuid()));
-    ::mkdir(own.constData(), kPrivateMode);
-    return IsPrivateDirectory(own) ? QString::fromLocal8Bit(own) : QString();
-}
-
 QString SingleInstance::ServerName(std::string_view edition) {
-    const QString folder = PrivateDirectory();
-    if (folder.isEmpty()) {
+    const std::optional<std::string> folder = platform::PrivateDirectory::Path();
+    if (!folder) {
         return {};
     }
     const QByteArray directory = QDir::current().canonicalPath().toUtf8();
     const QByteArray digest =
         QCryptographicHash::hash(directory, QCryptographicHash::Sha256).toHex().left(16);
     const QString editionName = QString::fromUtf8(edition.data(), qsizetype(edition.size()));
-    return QString("%1/access-client-%2-%3").arg(folder, editionName, digest);
+    return QString("%1/access-client-%2-%3")
+        .arg(QString::fromLocal8Bit(folder->c_str()), editionName, digest);
 }
 
 bool SingleInstance::HandOverToRunningCopy() {

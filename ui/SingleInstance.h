@@ -30,9 +30,6 @@ private:
     // The meeting point's full path: per edition and canonical working directory, in a folder
     // only this user can write to; empty when there is none.
     static QString ServerName(std::string_view edition);
-    // The user's runtime folder when it is theirs alone, else a private folder of the user's
-    // own in the temporary directory; empty when neither can be had.
-    static QString PrivateDirectory();
 
     QString name_;
     QLocalServer server_;

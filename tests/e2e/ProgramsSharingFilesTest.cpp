@@ -95,6 +95,56 @@ TEST_F(ProgramsTest, EditionsOneAfterTheOtherKeepEachOthersLines) {
     EXPECT_NE(settings.find(testing_support::LoginLine()), std::string::npos) << settings;
 }
 
+// The session without a window keeps the operator's messages as the window does: the same
+// entry, byte for byte, but for the time it came.
+TEST_F(ProgramsTest, TheSessionWithoutAWindowKeepsMessagesAsTheWindowDoes) {
+    ASSERT_NE(server_.Port(), 0);
+    const std::string directory = PrepareDirectory("shared");
+    RunOneSession(ACCESS_CLIENT_PATH, directory);
+    const std::string byWindow = *ScratchDirectory::Read(directory + "/history.ini");
+
+    const auto run = ChildProcess::RunToEnd(
+        {.program = ACCESS_SESSION_PATH, .arguments = {"--once"}, .workingDirectory = directory});
+    ASSERT_EQ(ChildProcess::ExitCode(run.status), 0) << run.err;
+    const std::string both = *ScratchDirectory::Read(directory + "/history.ini");
+    ASSERT_TRUE(both.starts_with(byWindow));
+    const std::string bySession = both.substr(byWindow.size());
+    const auto afterTimeLine = [](const std::string& entry) {
+        return entry.substr(entry.find("\r\n"));
+    };
+    EXPECT_EQ(bySession.size(), byWindow.size());
+    EXPECT_EQ(afterTimeLine(bySession), afterTimeLine(byWindow));
+    EXPECT_EQ(afterTimeLine(byWindow), "\r\nGreetings\r\n\r\n");
+}
+
+// One session per folder, whichever program would run it; the windows of one edition still
+// hand over to their running copy (below).
+TEST_F(ProgramsTest, OneSessionPerFolderWhicheverProgram) {
+    ASSERT_NE(server_.Port(), 0);
+    const std::string directory = PrepareDirectory("shared");
+    ChildProcess client(Program(ACCESS_CLIENT_PATH, directory));
+    ASSERT_TRUE(server_.WaitForLine({"in", "AccessRequest"}));
+
+    const auto session =
+        ChildProcess::RunToEnd({.program = ACCESS_SESSION_PATH, .workingDirectory = directory});
+    EXPECT_EQ(ChildProcess::ExitCode(session.status), 1);
+    EXPECT_NE(session.err.find("client (process " + std::to_string(client.Pid()) + ")"),
+              std::string::npos)
+        << session.err;
+
+    // The other edition's window says so in a box, which a stop signal closes.
+    ChildProcess marvo(Program(ACCESS_MARVO_PATH, directory));
+    EXPECT_TRUE(marvo.WaitForLine({"client", "(process"}));
+    EXPECT_EQ(ChildProcess::ExitCode(marvo.Stop(SIGTERM)), 1);
+    EXPECT_EQ(CountLines(server_.Lines(), {"in", "KeyRequest"}), 1u);
+
+    // Once the window has ended, the folder's session is free again.
+    EXPECT_EQ(ChildProcess::ExitCode(client.Stop(SIGTERM)), 0);
+    const auto afterwards = ChildProcess::RunToEnd(
+        {.program = ACCESS_SESSION_PATH, .arguments = {"--once"}, .workingDirectory = directory});
+    EXPECT_EQ(ChildProcess::ExitCode(afterwards.status), 0) << afterwards.err;
+}
+
 TEST_F(ProgramsTest, OneCopyPerEditionAndDirectory) {
     ASSERT_NE(server_.Port(), 0);
     const std::string first = PrepareDirectory("first");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,11 @@ struct StartCase {
     int direction;
     DirectionSet open;
 };
+
+// Cases are named in test listings by their names, not their bytes.
+void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ConnectAtStartTest : public testing::TestWithParam<StartCase> {};
 
@@ -221,6 +227,11 @@ struct FailureCase {
     std::int64_t wait;
     ErrorBox box;
 };
+
+// Cases are named in test listings by their names, not their bytes.
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FailedLoginTest : public testing::TestWithParam<FailureCase> {};
 

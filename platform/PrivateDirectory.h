@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// A folder for the meeting points of the user's own running programs: the runtime folder when
+// it is the user's alone, else a folder of the user's own in the temporary directory.
+class PrivateDirectory {
+public:
+    // None when neither can be had.
+    static std::optional<std::string> Path();
+    // A folder, not a link, that belongs to this user and that nobody else may enter.
+    static bool IsPrivate(const std::string& path);
+};
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The 8-bit code page of the files and the wire, for text shown where UTF-8 is spoken: a
+// terminal, the journal, JSON.
+class Windows1251 {
+public:
+    // Every byte becomes one character; the one byte the code page leaves undefined (0x98)
+    // stays the control character of that number, as the window's decoder reads it.
+    static std::string ToUtf8(std::string_view bytes);
+};
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "access/AccessController.h"
+#include "tools/access-session/EventPrinter.h"
+#include "tools/access-session/SessionOptions.h"
+
+namespace {
+
+using access_session::EventPrinter;
+using access_session::SessionOptions;
+using control::AccessController;
+
+struct OptionsCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    SessionOptions::Outcome outcome;
+    std::string program = {};
+    std::optional<int> direction = {};
+    bool once = false;
+    bool json = false;
+};
+
+// Cases are named in test listings by their names, not their bytes.
+void PrintTo(const OptionsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SessionOptionsTest : public testing::TestWithParam<OptionsCase> {};
+
+TEST_P(SessionOptionsTest, ReadsTheCommandLine) {
+    const OptionsCase& c = GetParam();
+    const SessionOptions options = SessionOptions::Parse(c.arguments);
+    EXPECT_EQ(options.outcome, c.outcome) << options.error;
+    if (c.outcome != SessionOptions::Outcome::Run) {
+        return;
+    }
+    EXPECT_EQ(options.edition.program, c.program);
+    EXPECT_EQ(options.direction, c.direction);
+    EXPECT_EQ(options.once, c.once);
+    EXPECT_EQ(options.json, c.json);
+}
+
+using Outcome = SessionOptions::Outcome;
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, SessionOptionsTest,
+    testing::Values(
+        OptionsCase{"defaults", {}, Outcome::Run, "client", std::nullopt, false, false},
+        OptionsCase{"everything",
+                    {"--dir", "/srv", "--direction", "world", "--once", "--json"},
+                    Outcome::Run,
+                    "client",
+                    AccessController::kDirectionWorld,
+                    true,
+                    true},
+        OptionsCase{
+            "legacy", {"--edition", "marvo"}, Outcome::Run, "marvo", std::nullopt, false, false},
+        OptionsCase{"unknown_edition", {"--edition", "other"}, Outcome::Invalid},
+        OptionsCase{"unknown_direction", {"--direction", "moon"}, Outcome::Invalid},
+        OptionsCase{
+            "legacy_direction", {"--edition", "marvo", "--direction", "local"}, Outcome::Invalid},
+        OptionsCase{"missing_value", {"--dir"}, Outcome::Invalid},
+        OptionsCase{"unknown_option", {"--forever"}, Outcome::Invalid},
+        OptionsCase{"help", {"--once", "--help"}, Outcome::Help}),
+    [](const testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
+
+// Messages and class names come from the server: whatever they hold, each event stays one
+// valid JSON line.
+TEST(EventPrinterTest, JsonStringsEscapeWhatJsonMustNotHoldBare) {
+    EXPECT_EQ(EventPrinter::JsonString("plain"), "\"plain\"");
+    EXPECT_EQ(EventPrinter::JsonString("a \"quote\" and \\"), R"("a \"quote\" and \\")");
+    EXPECT_EQ(EventPrinter::JsonString("line\r\nnext\ttab"), R"("line\r\nnext\ttab")");
+    EXPECT_EQ(EventPrinter::JsonString(std::string("\x01\x1f", 2)), R"("\u0001\u001f")");
+    EXPECT_EQ(EventPrinter::JsonString("Привет"), "\"Привет\"");
+}
+
+TEST(EventPrinterTest, WordsKeepOneLinePerEvent) {
+    std::ostringstream out;
+    std::ostringstream diagnostics;
+    EventPrinter printer(out, diagnostics, false, false);
+    printer.Message("00:00:12 01/01/2026", "first\r\nsecond");
+    printer.State("logging-in", "world");
+    EXPECT_EQ(out.str(),
+              "message at 00:00:12 01/01/2026: first  second\n"
+              "logging in (world)\n");
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QStringDecoder>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/DirectoryLock.h"
+#include "platform/Windows1251.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+using platform::DirectoryLock;
+using testing_support::ScratchDirectory;
+
+// Every byte, as Qt's own decoder reads the code page: the programs show one and print the
+// other, and they must agree.
+TEST(Windows1251Test, AgreesWithQtOnEveryByte) {
+    std::string bytes;
+    for (int byte = 1; byte < 256; ++byte) {
+        bytes.push_back(static_cast<char>(byte));
+    }
+    QStringDecoder decoder("windows-1251");
+    const QString expected = decoder.decode(QByteArray::fromStdString(bytes));
+    EXPECT_EQ(platform::Windows1251::ToUtf8(bytes), expected.toStdString());
+}
+
+// The lock is per folder: another taking of it, here or in any program, is refused while it is
+// held, and names its holder; it is free again once its holder has gone.
+TEST(DirectoryLockTest, OneHolderPerFolder) {
+    ScratchDirectory directory;
+    std::filesystem::create_directory("other");
+    {
+        const DirectoryLock first("client");
+        ASSERT_TRUE(first.held());
+        const DirectoryLock second("access-session");
+        EXPECT_FALSE(second.held());
+        EXPECT_EQ(second.holder(), "client (process " + std::to_string(::getpid()) + ")");
+
+        std::filesystem::current_path("other");
+        EXPECT_TRUE(DirectoryLock("marvo").held());
+        std::filesystem::current_path("..");
+    }
+    EXPECT_TRUE(DirectoryLock("access-session").held());
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "tools/access-session/HeadlessSession.h"
+
+#include <chrono>
+
+#include "access/StatusFormat.h"
+#include "history/PagerHistory.h"
+#include "platform/Windows1251.h"
+#include "tools/access-session/StopSignalWait.h"
+#include "tools/common/ToolMain.h"
+
+namespace access_session {
+
+namespace {
+
+using control::AccessController;
+
+std::string DirectionName(int code) {
+    switch (code) {
+        case AccessController::kDirectionLocal:
+            return "local";
+        case AccessController::kDirectionCity:
+            return "city";
+        case AccessController::kDirectionWorld:
+            return "world";
+        default:
+            return "unchosen";
+    }
+}
+
+}  // namespace
+
+HeadlessSession::HeadlessSession(const SessionOptions& options, EventPrinter& printer,
+                                 platform::Clock clock)
+    : options_(options), printer_(printer), controller_(options.edition, std::move(clock)) {}
+
+int HeadlessSession::Run() {
+    if (controller_.loginData().password.empty()) {
+        printer_.Fail(
+            "no password is stored in cln.ini: save one with the window's setup, or "
+            "write one with write-settings");
+        return tools::kExitUsage;
+    }
+    StopSignalWait stopSignals;
+    const int direction = options_.direction.value_or(controller_.StoredDirection());
+    printer_.State("logging-in",
+                   options_.edition.hasDirections ? DirectionName(direction) : std::string());
+    controller_.ConnectStored(direction);
+
+    auto deadline = std::chrono::steady_clock::now();
+    for (;;) {
+        deadline += std::chrono::milliseconds(kTickMilliseconds);
+        if (stopSignals.WaitUntil(deadline)) {
+            Stop();
+            return tools::kExitSuccess;
+        }
+        if (const std::optional<int> status = Show(controller_.Tick())) {
+            return *status;
+        }
+    }
+}
+
+std::optional<int> HeadlessSession::Show(const control::TickOutcome& outcome) {
+    if (outcome.errorBox != control::ErrorBox::None) {
+        const bool badLogin = outcome.errorBox == control::ErrorBox::BadLogin;
+        printer_.Error(badLogin ? options_.edition.badLoginText : options_.edition.noAnswerText);
+        if (options_.once || !KeepsConnection()) {
+            return badLogin ? kExitBadLogin : kExitNoAnswer;
+        }
+        return std::nullopt;
+    }
+    const session::SessionClient& session = controller_.session();
+    if (outcome.faceTurned && controller_.connected()) {
+        printer_.State("access-granted");
+    }
+    // A statistics reply has been read: the figures it leaves, the first time whatever they
+    // are (a balance of 0 included), afterwards when they change.
+    if (controller_.connected() && session.state == session::SessionState::WaitInterval) {
+        ShowFigures();
+    }
+    if (outcome.message) {
+        ShowMessage(*outcome.message);
+    }
+    if (outcome.faceTurned && !controller_.connected()) {
+        printer_.State(outcome.accessLost ? "connection-lost" : "logged-out");
+    }
+    if (outcome.restarted) {
+        printer_.State("restarting");
+    }
+    if (options_.once && controller_.connected() &&
+        session.state == session::SessionState::WaitInterval) {
+        Stop();
+        return tools::kExitSuccess;
+    }
+    if (session.state == session::SessionState::Idle && (options_.once || !KeepsConnection())) {
+        return kExitNoAnswer;
+    }
+    return std::nullopt;
+}
+
+void HeadlessSession::ShowFigures() {
+    const session::SessionClient& session = controller_.session();
+    const std::string balance = control::StatusFormat::FormatBalance(session.balance);
+    if (balance != shownBalance_) {
+        shownBalance_ = balance;
+        printer_.Balance(balance);
+    }
+    const std::string quota = control::StatusFormat::FormatMegabytes(session.quota);
+    if (quota != shownQuota_) {
+        shownQuota_ = quota;
+        printer_.Quota(quota);
+    }
+    for (const control::TrafficRow& row : controller_.trafficRows()) {
+        std::string& shown = shownTraffic_[row.label];
+        if (shown != row.megabytes) {
+            shown = row.megabytes;
+            printer_.Traffic(platform::Windows1251::ToUtf8(row.label), row.megabytes);
+        }
+    }
+}
+
+void HeadlessSession::ShowMessage(const control::OperatorMessage& message) {
+    // The same entry the window's pager keeps, saved at once: nobody closes a box here.
+    history::PagerHistory& history = controller_.history();
+    history.AddMessage(message.time, message.text);
+    history.SaveHistory();
+    const std::string text =
+        message.text.substr(0, std::min(message.text.size(), history::PagerHistory::kMessageLimit));
+    printer_.Message(history::PagerHistory::TimeLine(message.time),
+                     platform::Windows1251::ToUtf8(text));
+}
+
+void HeadlessSession::Stop() {
+    const bool connected = controller_.session().accessGranted != 0;
+    controller_.Close();
+    if (connected) {
+        printer_.State("logged-out");
+    }
+}
+
+}  // namespace access_session

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "access/AccessController.h"
+#include "platform/Clock.h"
+#include "tools/access-session/EventPrinter.h"
+#include "tools/access-session/SessionOptions.h"
+
+namespace access_session {
+
+// The window's session without the window: the same controller, ticked once a second, with
+// each event printed instead of shown. Without KeepConn nothing would ever start a session
+// that ended, so a failed login or a lost connection ends the program, for a service manager
+// to start it again.
+class HeadlessSession {
+public:
+    static constexpr int kExitBadLogin = 3;
+    static constexpr int kExitNoAnswer = 4;
+    static constexpr int kTickMilliseconds = 1000;
+
+    // Works in the current directory, whose settings and history the controller loads.
+    HeadlessSession(const SessionOptions& options, EventPrinter& printer, platform::Clock clock);
+
+    // Logs in and runs until the session ends or a stop signal comes; the exit status.
+    int Run();
+
+private:
+    // What one tick said; an exit status when the program is to end.
+    std::optional<int> Show(const control::TickOutcome& outcome);
+    // Balance, quota and traffic classes, each when it is new or has changed.
+    void ShowFigures();
+    void ShowMessage(const control::OperatorMessage& message);
+    // Logs out when access is granted and says so.
+    void Stop();
+    bool KeepsConnection() { return controller_.settings().keepConnOn != 0; }
+
+    const SessionOptions& options_;
+    EventPrinter& printer_;
+    control::AccessController controller_;
+    std::string shownBalance_;
+    std::string shownQuota_;
+    // The megabytes shown for each traffic class, by its label.
+    std::map<std::string, std::string> shownTraffic_;
+};
+
+}  // namespace access_session
