@@ -139,8 +139,7 @@ TickOutcome AccessController::Tick() {
     }
     if (session_.statsChanged != 0) {
         session_.statsChanged = 0;
-        RefreshStatistics();
-        outcome.statisticsChanged = true;
+        outcome.statisticsChanged = RefreshStatistics();
     }
     const std::int64_t now = clock_();
     if (settings_.keepConnOn != 0 && session_.state == session::SessionState::Idle &&
@@ -190,16 +189,23 @@ void AccessController::CloseDirection(int code) {
                                .world = code != kDirectionWorld};
 }
 
-void AccessController::RefreshStatistics() {
-    trafficRows_.clear();
+bool AccessController::RefreshStatistics() {
+    std::vector<TrafficRow> rows;
     for (const session::TrafficRecord& record : session_.records) {
         if (record.bytes == 0) {
             continue;
         }
-        trafficRows_.push_back(
+        rows.push_back(
             {StatusFormat::TrafficLabel(record), StatusFormat::FormatMegabytes(record.bytes)});
     }
-    quotaText_ = StatusFormat::FormatMegabytes(session_.quota) + " (M)";
+    std::string quota = StatusFormat::FormatMegabytes(session_.quota) + " (M)";
+    // Every reply says the statistics changed; most of them say the same figures again.
+    if (rows == trafficRows_ && quota == quotaText_) {
+        return false;
+    }
+    trafficRows_ = std::move(rows);
+    quotaText_ = std::move(quota);
+    return true;
 }
 
 }  // namespace control

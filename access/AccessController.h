@@ -95,7 +95,8 @@ private:
     void CopyLoginDataToSession();
     // All directions open but the one in use.
     void CloseDirection(int code);
-    void RefreshStatistics();
+    // True when the rows or the quota shown change.
+    bool RefreshStatistics();
 
     EditionRules edition_;
     platform::Clock clock_;

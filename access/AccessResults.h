@@ -44,7 +44,7 @@ struct TickOutcome {
     ErrorBox errorBox = ErrorBox::None;
     bool balanceChanged = false;
     std::optional<OperatorMessage> message;
-    // The traffic rows and the quota.
+    // The traffic rows or the quota text.
     bool statisticsChanged = false;
     // An idle session was started again by itself.
     bool restarted = false;

@@ -47,6 +47,9 @@ public:
     // failed or the datagram did not fit into kMaxDatagram bytes (its bytes are then lost).
     long Receive(std::span<std::uint8_t, kMaxDatagram> buffer, Endpoint& sender);
 
+    // For an event loop to watch for readable datagrams; the socket stays this object's.
+    int descriptor() const { return fd_; }
+
     // Dotted IPv4 text in the classic inet_addr forms; anything else gives 255.255.255.255.
     static std::uint32_t AddressFromText(const std::string& text);
     static std::string AddressToText(std::uint32_t address);

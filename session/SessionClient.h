@@ -54,6 +54,8 @@ public:
 
     // Consecutive keep-alive waits that ran out without a reply; the third ends the connection.
     std::uint8_t missedReplies() const { return missedReplies_; }
+    // The socket, for an owner that steps as soon as an awaited reply can be read.
+    int socketDescriptor() const { return socket_.descriptor(); }
 
     // Starts a login with the fields written by the owner, after discarding whatever waits in
     // the socket from before. While a login or connection runs it only clears the statistics.

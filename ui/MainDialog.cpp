@@ -18,6 +18,20 @@ constexpr char kErrorCaption[] = "Error";
 constexpr QColor kLampConnected(0, 255, 0);
 constexpr QColor kLampNotConnected(255, 0, 0);
 
+// Setting a text, even the same one, repaints the control; an edit also loses its cursor.
+template <typename Control>
+void SetTextIfChanged(Control* control, const QString& text) {
+    if (control->text() != text) {
+        control->setText(text);
+    }
+}
+
+void SetTextIfChanged(QTreeWidgetItem* item, int column, const QString& text) {
+    if (item->text(column) != text) {
+        item->setText(column, text);
+    }
+}
+
 }  // namespace
 
 MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
@@ -37,7 +51,9 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
       trafficList_(ControlAs<QTreeWidget>(kTrafficListId)),
       tray_(edition, this),
       notifier_(windowTitle(), edition.desktopFileName),
-      tickTimer_(new QTimer(this)) {
+      tickTimer_(new QTimer(this)),
+      keyReplyNotifier_(new QSocketNotifier(controller_.session().socketDescriptor(),
+                                            QSocketNotifier::Read, this)) {
     loginEdit_->setMaxLength(static_cast<int>(control::AccessController::kLoginLimit));
     passwordEdit_->setMaxLength(static_cast<int>(control::AccessController::kPasswordLimit));
     // The program's icon, on every window of it: the pager and the message boxes too.
@@ -71,11 +87,14 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
     connect(ControlAs<QPushButton>(kPagerButtonId), &QPushButton::clicked, this,
             &MainDialog::OnPagerButton);
 
+    keyReplyNotifier_->setEnabled(false);
+    connect(keyReplyNotifier_, &QSocketNotifier::activated, this, &MainDialog::OnKeyReplyReadable);
     controller_.ConnectAtStart();
     ShowDirections();
 
     connect(tickTimer_, &QTimer::timeout, this, &MainDialog::OnTick);
     tickTimer_->start(kTickMilliseconds);
+    WatchForKeyReply();
 
     // The window takes the focus itself unless the login box is to have it, so that showing
     // it does not hand the focus to the first control.
@@ -89,10 +108,10 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
 MainDialog::~MainDialog() = default;
 
 void MainDialog::PushTexts() {
-    loginEdit_->setText(Cp1251::ToQString(controller_.loginData().login));
-    passwordEdit_->setText(Cp1251::ToQString(controller_.loginData().password));
-    balanceLabel_->setText(Cp1251::ToQString(controller_.balanceText()));
-    quotaLabel_->setText(Cp1251::ToQString(controller_.quotaText()));
+    SetTextIfChanged(loginEdit_, Cp1251::ToQString(controller_.loginData().login));
+    SetTextIfChanged(passwordEdit_, Cp1251::ToQString(controller_.loginData().password));
+    SetTextIfChanged(balanceLabel_, Cp1251::ToQString(controller_.balanceText()));
+    SetTextIfChanged(quotaLabel_, Cp1251::ToQString(controller_.quotaText()));
 }
 
 control::LoginData MainDialog::TypedLoginData() const {
@@ -112,6 +131,7 @@ void MainDialog::ShowDirections() {
 void MainDialog::ConnectDirection(int code) {
     controller_.ConnectDirection(code, TypedLoginData());
     ShowDirections();
+    WatchForKeyReply();
 }
 
 void MainDialog::OnDisconnectButton() {
@@ -154,6 +174,7 @@ void MainDialog::OnMenuCommand(int command) {
 void MainDialog::ConnectFromMenu() {
     controller_.Connect(TypedLoginData());
     ShowDirections();
+    WatchForKeyReply();
 }
 
 void MainDialog::DisconnectFromMenu() {
@@ -215,16 +236,48 @@ void MainDialog::OnTick() {
         NotifyLossOrReturn(outcome.accessLost);
         SwitchFace();
     }
-    if (controller_.FirstAccessPending() && tray_.HideWindow()) {
+    if (controller_.FirstAccessPending()) {
+        // Hidden into the tray once, if there is one now; a tray that comes later does not
+        // take the window away from the user.
+        tray_.HideWindow();
         controller_.FirstAccessHandled();
     }
+    WatchForKeyReply();
+}
+
+void MainDialog::WatchForKeyReply() {
+    const bool waiting = controller_.session().state == session::SessionState::WaitKeyReply;
+    if (!waiting) {
+        keyReplyStepTaken_ = false;
+    }
+    keyReplyNotifier_->setEnabled(waiting && !keyReplyStepTaken_ && !closed_);
+}
+
+void MainDialog::OnKeyReplyReadable() {
+    keyReplyStepTaken_ = true;
+    keyReplyNotifier_->setEnabled(false);
+    // The tick's rhythm starts again from here, so the next step, the first keep-alive,
+    // still comes a whole tick after the access request.
+    if (tickTimer_->isActive()) {
+        tickTimer_->start(kTickMilliseconds);
+    }
+    OnTick();
 }
 
 void MainDialog::ShowStatistics() {
-    trafficList_->clear();
-    for (const control::TrafficRow& row : controller_.trafficRows()) {
-        trafficList_->addTopLevelItem(
-            new QTreeWidgetItem({Cp1251::ToQString(row.label), Cp1251::ToQString(row.megabytes)}));
+    const std::vector<control::TrafficRow>& rows = controller_.trafficRows();
+    // The same number of classes as before are updated where they stand; another number
+    // rebuilds the list.
+    if (trafficList_->topLevelItemCount() != static_cast<int>(rows.size())) {
+        trafficList_->clear();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            trafficList_->addTopLevelItem(new QTreeWidgetItem);
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QTreeWidgetItem* item = trafficList_->topLevelItem(static_cast<int>(i));
+        SetTextIfChanged(item, 0, Cp1251::ToQString(rows[i].label));
+        SetTextIfChanged(item, 1, Cp1251::ToQString(rows[i].megabytes));
     }
     PushTexts();
 }
@@ -260,6 +313,7 @@ void MainDialog::ClosePath() {
     closed_ = true;
     qCDebug(lcUi) << "closing";
     tickTimer_->stop();
+    keyReplyNotifier_->setEnabled(false);
     controller_.Close();
     tray_.Remove();
     emit closed();
@@ -284,6 +338,11 @@ void MainDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainDialog::paintEvent(QPaintEvent* event) {
+    if (!painted_) {
+        // The moment a user first sees the window, which start-up measurements time.
+        painted_ = true;
+        qCDebug(lcUi) << "first paint";
+    }
     TemplateDialog::paintEvent(event);
     QPainter painter(this);
     painter.setPen(Qt::black);

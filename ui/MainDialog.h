@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -109,6 +110,9 @@ private:
     void NotifyLossOrReturn(bool lost);
     // What a screen reader says of the state lamp.
     void NameStateLamp();
+    // While a login waits for its key reply, a readable socket steps at once, once per login.
+    void WatchForKeyReply();
+    void OnKeyReplyReadable();
 
     EditionDescription edition_;
     control::AccessController controller_;
@@ -128,8 +132,12 @@ private:
     TrayIcon tray_;
     DesktopNotifier notifier_;
     QTimer* tickTimer_;
+    QSocketNotifier* keyReplyNotifier_;
 
     bool closed_ = false;
+    bool painted_ = false;
+    // The login under way has had its step on arrival.
+    bool keyReplyStepTaken_ = false;
     // A lost connection was notified while the window was hidden; its return is notified too.
     bool lossNotified_ = false;
 };

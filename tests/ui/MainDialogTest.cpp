@@ -118,6 +118,18 @@ private slots:
         QCOMPARE(window.shownConnected(), 1);
     }
 
+    // The key reply is read when it arrives, not at the next tick: no tick runs here.
+    void ReadsTheKeyReplyTheMomentItArrives() {
+        Harness harness;
+        MainDialog& window = *harness.window;
+        window.ConnectDirection(AccessController::kDirectionWorld);
+        harness.Serve();
+        QTRY_COMPARE(window.shownConnected(), 1);
+        harness.Serve();
+        QVERIFY(harness.Logged("in AccessRequest"));
+        QVERIFY(!harness.Logged("in KeepAlive"));
+    }
+
     void CloseWhileConnectedLogsOut() {
         Harness harness;
         harness.LogIn(AccessController::kDirectionLocal);

@@ -308,6 +308,22 @@ TEST(AccessControllerTest, FiguresAndTrafficRowsFollowTheStatistics) {
               (std::vector<control::TrafficRow>{{"traffic 7", "1.50"}, {"World", "5.00"}}));
 }
 
+// Every reply says the statistics changed; only new figures are news to the front end.
+TEST(AccessControllerTest, RepliesWithTheSameFiguresChangeNothing) {
+    Harness harness(builds::CurrentRules(), {}, {"--balance", "1500", "--quota", "1048576"});
+    harness.LogIn();
+    ASSERT_TRUE(harness.outcomes.back().statisticsChanged);
+    harness.now += SessionClient::kKeepAliveInterval;
+    harness.Tick();
+    harness.Tick();
+    harness.Tick();
+    EXPECT_TRUE(harness.Logged("seq=2"));
+    EXPECT_EQ(harness.session().state, SessionState::WaitInterval);
+    EXPECT_EQ(harness.session().missedReplies(), 0);
+    EXPECT_FALSE(harness.outcomes.back().statisticsChanged);
+    EXPECT_FALSE(harness.outcomes.back().balanceChanged);
+}
+
 TEST(AccessControllerTest, AMessageIsHandedOverOnce) {
     Harness harness(builds::CurrentRules(), {}, {"--message", "Maintenance tonight"});
     harness.LogIn();
