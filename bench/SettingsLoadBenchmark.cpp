@@ -2,34 +2,13 @@
 // (junk a broken tool left), which must load in time linear in its length.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
+#include <cstdint>
 #include <fstream>
-#include <string>
 
+#include "bench/BenchDirectory.h"
 #include "settings/SettingsStore.h"
 
 namespace {
-
-// A folder of its own for the file, left when the benchmark ends.
-class BenchDirectory {
-public:
-    BenchDirectory() : previous_(std::filesystem::current_path()) {
-        char pattern[] = "/tmp/access-bench-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-        std::filesystem::current_path(path_);
-    }
-    ~BenchDirectory() {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(path_);
-    }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
 
 void WriteSettingsFile(std::int64_t lines) {
     std::ofstream file(settings::SettingsStore::kFileName, std::ios::binary | std::ios::trunc);
@@ -39,7 +18,7 @@ void WriteSettingsFile(std::int64_t lines) {
 }
 
 void LoadSettings(benchmark::State& state) {
-    const BenchDirectory directory;
+    const bench::BenchDirectory directory;
     WriteSettingsFile(state.range(0));
     for (auto _ : state) {
         settings::SettingsStore store;

@@ -2,6 +2,9 @@
 
 #include <openssl/bn.h>
 #include <openssl/crypto.h>
+#include <sys/random.h>
+
+#include <cerrno>
 
 #include "platform/FatalError.h"
 
@@ -23,6 +26,22 @@ struct CtxFree {
 };
 using Ctx = std::unique_ptr<BN_CTX, CtxFree>;
 
+// Fills bytes from the kernel's generator, which blocks only until it has been seeded once.
+bool ReadKernelRandom(std::span<std::uint8_t> bytes) {
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
 }  // namespace
 
 void KeyAgreement::BignumFree::operator()(bignum_st* number) const {
@@ -30,10 +49,16 @@ void KeyAgreement::BignumFree::operator()(bignum_st* number) const {
 }
 
 KeyAgreement::KeyAgreement() : privateExponent_(BN_secure_new()) {
-    Ctx ctx(BN_CTX_secure_new());
-    if (!privateExponent_ || !ctx ||
-        BN_priv_rand_ex(privateExponent_.get(), kPrivateBits, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY,
-                        0, ctx.get()) != 1) {
+    // Straight from the kernel's generator: starting the library's own costs many times the
+    // whole exchange, and a client makes one key pair per run.
+    std::array<std::uint8_t, kPrivateBytes> bytes{};
+    const bool drawn =
+        ReadKernelRandom(bytes) && privateExponent_ &&
+        BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), privateExponent_.get()) != nullptr;
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    // kPrivateBits bits, the highest of them set.
+    if (!drawn || BN_mask_bits(privateExponent_.get(), kPrivateBits) != 1 ||
+        BN_set_bit(privateExponent_.get(), kPrivateBits - 1) != 1) {
         platform::ExitOnFatalError("cannot generate the key pair");
     }
     DerivePublicKey();

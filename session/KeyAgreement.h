@@ -18,6 +18,7 @@ class KeyAgreement {
 public:
     static constexpr std::size_t kKeySize = 56;
     static constexpr int kPrivateBits = 447;
+    static constexpr std::size_t kPrivateBytes = (kPrivateBits + 7) / 8;
     using KeyField = std::array<std::uint8_t, kKeySize>;
 
     // A fresh key pair from the system's cryptographic generator.
