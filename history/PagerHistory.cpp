@@ -1,11 +1,8 @@
 #include "history/PagerHistory.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <utility>
-
-#include <unistd.h>
 
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
@@ -20,23 +17,19 @@ constexpr char kTimeFormat[] = "%S:%M:%H %d/%m/%Y";
 constexpr std::size_t kTimeLineSize = 32;
 // The operator's messages are the user's own business, like the settings.
 constexpr unsigned kNewFileMode = 0600;
-constexpr std::size_t kReadChunk = 64 * 1024;
 
-bool ReadAll(int fd, std::string& bytes) {
-    std::string chunk(kReadChunk, '\0');
-    while (true) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
+// Every line feed follows a carriage return, and the text ends with one (or is empty).
+bool EndsEveryLineWithCrLf(std::string_view text) {
+    if (!text.empty() && !text.ends_with(kLineEnd)) {
+        return false;
+    }
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1)) {
+        if (at == 0 || text[at - 1] != '\r') {
             return false;
         }
-        if (got == 0) {
-            return true;
-        }
-        bytes.append(chunk.data(), static_cast<std::size_t>(got));
     }
+    return true;
 }
 
 }  // namespace
@@ -45,20 +38,18 @@ PagerHistory::PagerHistory(std::string fileName) : fileName_(std::move(fileName)
 
 int PagerHistory::LoadHistory() {
     platform::FileState state = platform::FileState::Missing;
-    const int fd = platform::RegularFile::OpenForReading(fileName_, state);
+    const std::optional<std::string> bytes = platform::RegularFile::ReadWhole(fileName_, state);
     // Messages that are there but cannot be read must not be overwritten by the next one.
     unusableFile_ = state == platform::FileState::Unusable;
-    if (fd < 0) {
+    if (!bytes) {
         return -1;
     }
-    std::string bytes;
-    const bool read = ReadAll(fd, bytes);
-    ::close(fd);
-    if (!read) {
-        unusableFile_ = true;
-        return -1;
+    // The history as this program writes it is taken as it stands.
+    if (EndsEveryLineWithCrLf(*bytes)) {
+        historyText_ += *bytes;
+        return 0;
     }
-    const std::string_view rest(bytes);
+    const std::string_view rest(*bytes);
     std::size_t start = 0;
     while (start < rest.size()) {
         const std::size_t lineFeed = rest.find('\n', start);

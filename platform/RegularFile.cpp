@@ -4,12 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/Trace.h"
 
 namespace platform {
+
+namespace {
+
+constexpr std::size_t kMinimumRead = 64 * 1024;
+
+}  // namespace
 
 int RegularFile::OpenForReading(const std::string& path, FileState& state) {
     // Non-blocking, so that a FIFO of that name cannot hold the program up at the open.
@@ -34,6 +41,39 @@ int RegularFile::OpenForReading(const std::string& path, FileState& state) {
     }
     state = FileState::Readable;
     return fd;
+}
+
+std::optional<std::string> RegularFile::ReadWhole(const std::string& path, FileState& state) {
+    const int fd = OpenForReading(path, state);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::string bytes;
+    // One read for a file that keeps its size while it is read; a growing one takes more.
+    std::size_t capacity =
+        ::fstat(fd, &status) == 0 ? static_cast<std::size_t>(status.st_size) + 1 : kMinimumRead;
+    for (;;) {
+        const std::size_t used = bytes.size();
+        bytes.resize(std::max(used + kMinimumRead, capacity));
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(used);
+            continue;
+        }
+        if (got <= 0) {
+            bytes.resize(used);
+            ::close(fd);
+            if (got < 0) {
+                state = FileState::Unusable;
+                Trace::Line(TraceLayer::Platform, [&] { return path + " not read whole"; });
+                return std::nullopt;
+            }
+            return bytes;
+        }
+        bytes.resize(used + static_cast<std::size_t>(got));
+        capacity = bytes.size() * 2;
+    }
 }
 
 }  // namespace platform

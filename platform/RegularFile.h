@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -20,6 +21,9 @@ class RegularFile {
 public:
     // The open descriptor, or -1 with state saying why not.
     static int OpenForReading(const std::string& path, FileState& state);
+    // The whole file, read at once into a buffer of its size; none with state saying why not
+    // (a file whose read fails is Unusable).
+    static std::optional<std::string> ReadWhole(const std::string& path, FileState& state);
 };
 
 }  // namespace platform

@@ -7,8 +7,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include <unistd.h>
-
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 #include "platform/Trace.h"
@@ -57,24 +55,25 @@ bool ReadLine(std::FILE* file, std::string& line) {
 
 int SettingsStore::Load() {
     platform::FileState state = platform::FileState::Missing;
-    const int fd = platform::RegularFile::OpenForReading(kFileName, state);
+    std::optional<std::string> bytes = platform::RegularFile::ReadWhole(kFileName, state);
     // A file that is there but cannot be read holds the user's settings all the same: saving
     // the defaults over it would lose them.
     unusableFile_ = state == platform::FileState::Unusable;
-    const File file(fd >= 0 ? ::fdopen(fd, "r") : nullptr, &std::fclose);
-    if (!file) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+    // An empty buffer cannot be opened as a stream, but it holds no lines either.
+    const File file(
+        bytes && !bytes->empty() ? ::fmemopen(bytes->data(), bytes->size(), "r") : nullptr,
+        &std::fclose);
+    if (!bytes || (!file && !bytes->empty())) {
         platform::Trace::Line(platform::TraceLayer::Settings,
                               [] { return std::string(kFileName) + " not read: defaults"; });
         return -1;
     }
+    loadedText_ = std::move(*bytes);
     entries_.clear();
     // Names seen so far, so that loading stays linear however long the file is.
     std::unordered_set<std::string> names;
     std::string line;
-    while (ReadLine(file.get(), line)) {
+    while (file && ReadLine(file.get(), line)) {
         const std::optional<std::string> name = ParseLine(line, 0);
         const std::optional<std::string> value = ParseLine(line, 1);
         if (!name || !value) {
@@ -87,6 +86,16 @@ int SettingsStore::Load() {
         }
     }
     return 0;
+}
+
+int SettingsStore::SaveIfChanged() const {
+    if (!unusableFile_ && FileText() == loadedText_) {
+        platform::Trace::Line(platform::TraceLayer::Settings, [] {
+            return std::string(kFileName) + " not saved: it holds these settings already";
+        });
+        return 0;
+    }
+    return Save();
 }
 
 int SettingsStore::Save() const {

@@ -36,6 +36,8 @@ public:
     // any point leaves the old file as it was and gives -1. A new file is readable by its
     // owner only; an existing one keeps its mode.
     int Save() const;
+    // The same, unless the file as it was loaded holds exactly these entries already.
+    int SaveIfChanged() const;
 
     std::optional<std::string> Get(std::string_view name) const;
     // Adds a newest entry without looking for one of the same name (callers do that) and
@@ -63,6 +65,8 @@ private:
     std::vector<SettingsEntry> entries_;
     // The file is there but could not be read: it is never replaced.
     bool unusableFile_ = false;
+    // The file's bytes as the last load read them.
+    std::string loadedText_;
 };
 
 }  // namespace settings

@@ -69,8 +69,9 @@ void SettingsValues::StartupLoad(Edition edition, std::uint32_t volumeSerial) {
             StorePassword("");
         }
     }
-    // Nobody is told when the file can't be written; the values in memory stay in use.
-    store.Save();
+    // Nobody is told when the file can't be written; the values in memory stay in use. A file
+    // that needed nothing is left as it is: rewriting it costs two flushes to the disk.
+    store.SaveIfChanged();
 
     const auto number = [this](std::string_view key) {
         return ToInteger(store.Get(key).value_or(""));

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -65,6 +67,15 @@ std::vector<StartupCase> StartupCases() {
         {.name = "NoFile",
          .fileOut = Lines({"SavePassword = 1", "AutoConnect = 0", "AutoConnectRes = -1",
                            "KeepConn = 0", "IP = ", "Port = 5001", "Login = ", kEmptyPass})},
+        // What the program wrote itself: nothing to add, so nothing to write.
+        {.name = "Complete",
+         .fileIn =
+             Lines({"SavePassword = 1", "AutoConnect = 0", "AutoConnectRes = -1", "KeepConn = 0",
+                    "IP = 10.0.0.1", "Port = 5001", "Login = bob", kEmptyPass}),
+         .fileOut =
+             Lines({"SavePassword = 1", "AutoConnect = 0", "AutoConnectRes = -1", "KeepConn = 0",
+                    "IP = 10.0.0.1", "Port = 5001", "Login = bob", kEmptyPass}),
+         .values = {.serverIp = "10.0.0.1"}},
         {.name = "NoFileLegacy",
          .edition = Edition::Legacy,
          .fileOut = Lines({"SavePassword = 1", "AutoConnect = 0", "KeepConn = 0",
@@ -156,19 +167,29 @@ std::vector<StartupCase> StartupCases() {
 
 class SettingsStartupLoadTest : public testing::TestWithParam<StartupCase> {
 protected:
+    static ino_t Inode() {
+        struct stat status {};
+        ::stat("cln.ini", &status);
+        return status.st_ino;
+    }
+
     ScratchDirectory directory_;
 };
 
 TEST_P(SettingsStartupLoadTest, RewritesTheFileAndDerivesTheValues) {
     const StartupCase& c = GetParam();
+    std::optional<ino_t> inode;
     if (c.fileIn) {
         ScratchDirectory::Write("cln.ini", *c.fileIn);
+        inode = Inode();
     }
 
     SettingsValues values;
     values.StartupLoad(c.edition, kSerial);
 
     EXPECT_EQ(ScratchDirectory::Read("cln.ini"), c.fileOut);
+    // The file is replaced exactly when its bytes change.
+    EXPECT_EQ(inode == Inode(), c.fileIn == c.fileOut);
     EXPECT_EQ(values.savePasswordOn, c.values.savePasswordOn);
     EXPECT_EQ(values.autoConnectOn, c.values.autoConnectOn);
     EXPECT_EQ(values.autoConnectIndex, c.values.autoConnectIndex);
