@@ -38,8 +38,6 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
     : TemplateDialog(DialogTemplate::Load(edition.rules.name, kTemplateId)),
       edition_(edition),
       controller_(edition.rules, std::move(clock)),
-      setup_(edition, controller_.settings()),
-      pager_(std::make_unique<PagerDialog>(edition.rules.name, controller_.history())),
       loginEdit_(ControlAs<QLineEdit>(kLoginId)),
       passwordEdit_(ControlAs<QLineEdit>(kPasswordId)),
       localButton_(ControlAs<QPushButton>(kLocalButtonId)),
@@ -107,6 +105,21 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
 
 MainDialog::~MainDialog() = default;
 
+SetupDialog& MainDialog::setup() {
+    if (!setup_) {
+        setup_ = std::make_unique<SetupDialog>(edition_, controller_.settings());
+        setup_->SetSessionLocked(controller_.connected());
+    }
+    return *setup_;
+}
+
+PagerDialog& MainDialog::pager() {
+    if (!pager_) {
+        pager_ = std::make_unique<PagerDialog>(edition_.rules.name, controller_.history());
+    }
+    return *pager_;
+}
+
 void MainDialog::PushTexts() {
     SetTextIfChanged(loginEdit_, Cp1251::ToQString(controller_.loginData().login));
     SetTextIfChanged(passwordEdit_, Cp1251::ToQString(controller_.loginData().password));
@@ -140,14 +153,14 @@ void MainDialog::OnDisconnectButton() {
 }
 
 void MainDialog::OnSettingsButton() {
-    if (setup_.DoModal(this) != QDialog::Accepted) {
+    if (setup().DoModal(this) != QDialog::Accepted) {
         return;
     }
     controller_.ApplySettings(TypedLoginData());
 }
 
 void MainDialog::OnPagerButton() {
-    pager_->DoModal(this);
+    pager().DoModal(this);
 }
 
 void MainDialog::OnMenuCommand(int command) {
@@ -227,7 +240,7 @@ void MainDialog::OnTick() {
     }
     if (outcome.message) {
         qCDebug(lcUi) << "operator message handed to the pager";
-        pager_->ShowMessage(outcome.message->time, outcome.message->text);
+        pager().ShowMessage(outcome.message->time, outcome.message->text);
     }
     if (outcome.statisticsChanged) {
         ShowStatistics();
@@ -236,10 +249,8 @@ void MainDialog::OnTick() {
         NotifyLossOrReturn(outcome.accessLost);
         SwitchFace();
     }
-    if (controller_.FirstAccessPending()) {
-        // Hidden into the tray once, if there is one now; a tray that comes later does not
-        // take the window away from the user.
-        tray_.HideWindow();
+    // Without a tray yet (a panel still starting) the window waits for one to hide into.
+    if (controller_.FirstAccessPending() && tray_.HideWindow()) {
         controller_.FirstAccessHandled();
     }
     WatchForKeyReply();
@@ -300,7 +311,9 @@ void MainDialog::SwitchFace() {
     tray_.SetConnected(connected);
     loginEdit_->setReadOnly(connected);
     passwordEdit_->setReadOnly(connected);
-    setup_.SetSessionLocked(connected);
+    if (setup_) {
+        setup_->SetSessionLocked(connected);
+    }
     ShowDirections();
     NameStateLamp();
     update();

@@ -83,8 +83,9 @@ public:
     QMenu* currentMenu() const { return tray_.currentMenu(); }
     int shownConnected() const { return controller_.connected() ? 1 : 0; }
     control::AccessController& controller() { return controller_; }
-    SetupDialog& setup() { return setup_; }
-    PagerDialog& pager() { return *pager_; }
+    // Built when first needed: most runs never open either.
+    SetupDialog& setup();
+    PagerDialog& pager();
     TrayIcon& trayIcon() { return tray_; }
 
 signals:
@@ -116,7 +117,7 @@ private:
 
     EditionDescription edition_;
     control::AccessController controller_;
-    SetupDialog setup_;
+    std::unique_ptr<SetupDialog> setup_;
     std::unique_ptr<PagerDialog> pager_;
 
     QLineEdit* loginEdit_;

@@ -2,11 +2,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
-#include <QLocalSocket>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include "platform/PrivateDirectory.h"
 #include "ui/LogCategories.h"
@@ -15,62 +19,108 @@ namespace ui {
 
 namespace {
 
-constexpr int kConnectMilliseconds = 1000;
 constexpr char kActivate[] = "activate\n";
+constexpr int kBacklog = 4;
+constexpr int kDigestCharacters = 16;
+constexpr mode_t kOwnerOnly = 0600;
+
+// The address of path; none when it does not fit into one.
+std::optional<sockaddr_un> AddressOf(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return std::nullopt;
+    }
+    path.copy(address.sun_path, path.size());
+    return address;
+}
+
+int StreamSocket() {
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
+bool ConnectTo(int fd, const sockaddr_un& address) {
+    return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
 
 }  // namespace
 
 SingleInstance::SingleInstance(std::string_view edition, QObject* parent)
-    : QObject(parent), name_(ServerName(edition)) {
-    connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* peer = server_.nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            qCDebug(lcUi) << "another start asked this copy to come to the front";
-            emit activationRequested();
-        }
-    });
+    : QObject(parent), name_(ServerName(edition)) {}
+
+SingleInstance::~SingleInstance() {
+    notifier_.reset();
+    if (listener_ >= 0) {
+        ::close(listener_);
+        ::unlink(name_.c_str());
+    }
 }
 
-QString SingleInstance::ServerName(std::string_view edition) {
+std::string SingleInstance::ServerName(std::string_view edition) {
     const std::optional<std::string> folder = platform::PrivateDirectory::Path();
     if (!folder) {
         return {};
     }
     const QByteArray directory = QDir::current().canonicalPath().toUtf8();
-    const QByteArray digest =
-        QCryptographicHash::hash(directory, QCryptographicHash::Sha256).toHex().left(16);
-    const QString editionName = QString::fromUtf8(edition.data(), qsizetype(edition.size()));
-    return QString("%1/access-client-%2-%3")
-        .arg(QString::fromLocal8Bit(folder->c_str()), editionName, digest);
+    const QByteArray digest = QCryptographicHash::hash(directory, QCryptographicHash::Sha256)
+                                  .toHex()
+                                  .left(kDigestCharacters);
+    return *folder + "/access-client-" + std::string(edition) + "-" + digest.toStdString();
 }
 
 bool SingleInstance::HandOverToRunningCopy() {
-    if (name_.isEmpty()) {
+    const std::optional<sockaddr_un> address = AddressOf(name_);
+    if (name_.empty() || !address) {
         qCDebug(lcUi) << "cannot guard against a second start: no private folder";
         return false;
     }
     struct stat socket {};
-    if (::lstat(QFile::encodeName(name_).constData(), &socket) == 0 &&
-        socket.st_uid != ::getuid()) {
-        qCDebug(lcUi) << "cannot guard against a second start:" << name_
+    if (::lstat(name_.c_str(), &socket) == 0 && socket.st_uid != ::getuid()) {
+        qCDebug(lcUi) << "cannot guard against a second start:" << name_.c_str()
                       << "belongs to another user";
         return false;
     }
-    QLocalSocket probe;
-    probe.connectToServer(name_);
-    if (probe.waitForConnected(kConnectMilliseconds)) {
-        probe.write(kActivate);
-        probe.waitForBytesWritten(kConnectMilliseconds);
-        probe.disconnectFromServer();
+    const int probe = StreamSocket();
+    if (probe >= 0 && ConnectTo(probe, *address)) {
+        [[maybe_unused]] const ssize_t sent =
+            ::send(probe, kActivate, sizeof kActivate - 1, MSG_NOSIGNAL);
+        ::close(probe);
         return true;
     }
-    // Nobody answers: whatever socket is left belongs to a copy that has ended.
-    QLocalServer::removeServer(name_);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_.listen(name_)) {
-        qCDebug(lcUi) << "cannot guard against a second start:" << server_.errorString();
+    if (probe >= 0) {
+        ::close(probe);
     }
+    Listen();
     return false;
+}
+
+void SingleInstance::Listen() {
+    // Nobody answers: whatever socket is left belongs to a copy that has ended.
+    ::unlink(name_.c_str());
+    const std::optional<sockaddr_un> address = AddressOf(name_);
+    listener_ = StreamSocket();
+    if (listener_ < 0 ||
+        ::bind(listener_, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+        ::chmod(name_.c_str(), kOwnerOnly) != 0 || ::listen(listener_, kBacklog) != 0) {
+        qCDebug(lcUi) << "cannot guard against a second start:" << std::strerror(errno);
+        if (listener_ >= 0) {
+            ::close(listener_);
+            listener_ = -1;
+        }
+        return;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &SingleInstance::OnPeer);
+}
+
+void SingleInstance::OnPeer() {
+    const int peer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (peer < 0) {
+        return;
+    }
+    ::close(peer);
+    qCDebug(lcUi) << "another start asked this copy to come to the front";
+    emit activationRequested();
 }
 
 }  // namespace ui

@@ -92,7 +92,15 @@ bool TrayIcon::IsAvailable() const {
     if (!shown_) {
         return false;
     }
-    return item_ != nullptr ? item_->isRegistered() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (item_ != nullptr) {
+        return item_->isRegistered();
+    }
+    // On X11 asking whether a tray exists is a round trip to the display server; an icon that
+    // has docked into one knows its place without asking.
+    if (QGuiApplication::platformName() == "xcb") {
+        return systemTrayIcon_->geometry().isValid();
+    }
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
