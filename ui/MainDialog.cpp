@@ -355,6 +355,15 @@ void MainDialog::paintEvent(QPaintEvent* event) {
         // The moment a user first sees the window, which start-up measurements time.
         painted_ = true;
         qCDebug(lcUi) << "first paint";
+        // Once the window is up, a long history is laid out for the pager in the background.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!controller_.history().historyText().empty()) {
+                    pager().PrepareInBackground();
+                }
+            },
+            Qt::QueuedConnection);
     }
     TemplateDialog::paintEvent(event);
     QPainter painter(this);

@@ -6,13 +6,16 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QPalette>
+#include <QPlainTextDocumentLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QThread>
 
 #include <algorithm>
 
 #include "ui/Cp1251.h"
+#include "ui/LogCategories.h"
 
 namespace ui {
 
@@ -24,10 +27,14 @@ PagerDialog::PagerDialog(std::string_view edition, history::PagerHistory& histor
     palette.setColor(QPalette::Base, QColor(kBackground));
     textBox_->setPalette(palette);
     textBox_->installEventFilter(this);
+    textBox_->viewport()->installEventFilter(this);
     connect(ControlAs<QPushButton>(kOkButtonId), &QPushButton::clicked, this, &QDialog::accept);
 }
 
 PagerDialog::~PagerDialog() {
+    if (prepared_.valid()) {
+        delete prepared_.get();
+    }
     bool unsaved = false;
     for (const QPointer<QMessageBox>& box : boxes_) {
         if (!box.isNull()) {
@@ -44,7 +51,8 @@ PagerDialog::~PagerDialog() {
 
 int PagerDialog::DoModal(QWidget* owner) {
     isOpen_ = 1;
-    textBox_->setPlainText(Cp1251::ToQString(history_.historyText()));
+    awaitingPaint_ = true;
+    ShowHistory();
     textBox_->setFocus();
     const int result = ExecOver(owner);
     isOpen_ = 0;
@@ -54,7 +62,7 @@ int PagerDialog::DoModal(QWidget* owner) {
 int PagerDialog::ShowMessage(std::int32_t time, std::string_view text) {
     const std::string entry = history_.AddMessage(time, text);
     if (isOpen_ != 0) {
-        textBox_->setPlainText(Cp1251::ToQString(history_.historyText()));
+        ShowHistory();
         ScrollToEnd();
         history_.SaveHistory();
         return 0;
@@ -111,7 +119,61 @@ bool PagerDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == textBox_ && event->type() == QEvent::FocusIn) {
         ScrollToEnd();
     }
+    if (watched == textBox_->viewport() && event->type() == QEvent::Paint && awaitingPaint_) {
+        // The moment the user sees the history, which measurements of the opening time.
+        awaitingPaint_ = false;
+        qCDebug(lcUi) << "pager shown";
+    }
     return TemplateDialog::eventFilter(watched, event);
+}
+
+void PagerDialog::PrepareInBackground() {
+    const std::string& text = history_.historyText();
+    if (shownBytes_ != 0 || prepared_.valid() || text.empty()) {
+        return;
+    }
+    preparedBytes_ = text.size();
+    prepared_ = std::async(std::launch::async, [this, text = Cp1251::ToQString(text),
+                                                home = thread(), font = textBox_->font()] {
+        auto* document = new QTextDocument;
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+        // The box's own font, so that taking the document over lays nothing out again.
+        document->setDefaultFont(font);
+        document->setUndoRedoEnabled(false);
+        document->setPlainText(text);
+        document->moveToThread(home);
+        // Taken over at the next idle moment, so that an opening finds it in place.
+        QMetaObject::invokeMethod(this, &PagerDialog::AdoptPrepared, Qt::QueuedConnection);
+        return document;
+    });
+}
+
+void PagerDialog::AdoptPrepared() {
+    if (!prepared_.valid()) {
+        return;
+    }
+    QTextDocument* document = prepared_.get();
+    document->setParent(textBox_);
+    textBox_->setDocument(document);
+    shownBytes_ = preparedBytes_;
+}
+
+void PagerDialog::ShowHistory() {
+    const std::string& text = history_.historyText();
+    // An opening before the background is done waits for it.
+    AdoptPrepared();
+    if (shownBytes_ == 0 || shownBytes_ > text.size()) {
+        textBox_->setPlainText(Cp1251::ToQString(text));
+    } else if (shownBytes_ < text.size()) {
+        // Only what came since: the text box keeps what it shows between openings, and
+        // laying out a long history again would take a noticeable while.
+        QString tail = Cp1251::ToQString(std::string_view(text).substr(shownBytes_));
+        tail.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QTextCursor end(textBox_->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(tail);
+    }
+    shownBytes_ = text.size();
 }
 
 void PagerDialog::ScrollToEnd() {

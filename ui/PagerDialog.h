@@ -4,8 +4,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRgb>
+#include <QTextDocument>
 
 #include <cstdint>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,10 @@ public:
     // Message boxes still open go with the pager, and the history is saved once for them.
     ~PagerDialog() override;
 
+    // Lays the history out for the window in the background, so that opening it later is quick
+    // however long the history is; an opening before it is done waits for it.
+    void PrepareInBackground();
+
     // Shows the window with the history so far, modal to owner (none: to no window); returns its
     // result.
     int DoModal(QWidget* owner = nullptr);
@@ -50,6 +56,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Puts the document built in the background into the text box, once it is done.
+    void AdoptPrepared();
+    // Brings the text box up to the history: all of it the first time, afterwards what was
+    // added since.
+    void ShowHistory();
     // Puts the caret at the start with nothing selected and the newest entries in view.
     void ScrollToEnd();
     // The box of a message that came while the window was closed.
@@ -65,6 +76,14 @@ private:
     history::PagerHistory& history_;
     QPlainTextEdit* textBox_;
     int isOpen_ = 0;
+    // How much of the history's text the text box holds.
+    std::size_t shownBytes_ = 0;
+    // The history's text as a document being built in the background, and how much of the
+    // history it holds.
+    std::future<QTextDocument*> prepared_;
+    std::size_t preparedBytes_ = 0;
+    // Opened, and its text not yet painted.
+    bool awaitingPaint_ = false;
     std::vector<QPointer<QMessageBox>> boxes_;
 };
 

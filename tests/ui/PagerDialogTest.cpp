@@ -33,6 +33,8 @@ constexpr std::int32_t kTime = 1767261909;
 const std::string kFile(history::PagerHistory::kFileName);
 const std::string kPrivet = "\xcf\xf0\xe8\xe2\xe5\xf2";
 constexpr int kStillOpen = 99;
+// Long enough for a background layout of the test's history to be done and taken over.
+constexpr int kSettleMilliseconds = 200;
 
 std::string Entry(const std::string& text) {
     return history::PagerHistory::TimeLine(kTime) + "\r\n" + text + "\r\n";
@@ -155,6 +157,34 @@ private slots:
         QVERIFY(VisibleMessageBoxes().isEmpty());
         QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
         QVERIFY(pager.historyText().ends_with(Entry(kPrivet) + "\r\n"));
+    }
+
+    // Laid out in the background, the history is whole at the opening, with what came after
+    // the layout began; an opening before it is done waits for it.
+    void aHistoryPreparedInTheBackgroundIsShownWhole() {
+        for (const bool waited : {false, true}) {
+            LoadedPager pager("current");
+            pager.PrepareInBackground();
+            pager.ShowMessage(kTime, kPrivet);
+            if (waited) {
+                QTest::qWait(kSettleMilliseconds);
+            }
+            RunModal(pager, [&] {
+                QVERIFY(ShowsTheEnd(pager));
+                pager.reject();
+            });
+        }
+    }
+
+    // The window keeps its text between openings: what came while it was closed is added.
+    void aMessageWhileClosedIsThereAtTheNextOpening() {
+        LoadedPager pager("current");
+        RunModal(pager, [&] { pager.reject(); });
+        pager.ShowMessage(kTime, kPrivet);
+        RunModal(pager, [&] {
+            QVERIFY(ShowsTheEnd(pager));
+            pager.reject();
+        });
     }
 
     void aLongWordWrapsInsideTheScreenAndTheCaptionFits() {
