@@ -39,7 +39,6 @@ AccessController::AccessController(const EditionRules& edition, platform::Clock 
                                               : session::AccessRequestForm::WithoutDirection),
       retryStamp_(clock_()) {
     settings_.StartupLoad(edition_.settingsKeys, platform::VolumeSerial());
-    history_.LoadHistory();
     loginData_.login = settings_.store.Get(settings::SettingsValues::kLoginKey).value_or("");
     loginData_.password = settings_.ReadPassword();
     // Until a direction is chosen, connections from the menu or the automatic restart ask for
@@ -160,6 +159,14 @@ TickOutcome AccessController::Tick() {
         }
     }
     return outcome;
+}
+
+history::PagerHistory& AccessController::history() {
+    if (!historyLoaded_) {
+        historyLoaded_ = true;
+        history_.LoadHistory();
+    }
+    return history_;
 }
 
 bool AccessController::FirstAccessPending() const {

@@ -37,8 +37,8 @@ public:
     // The balance and the quota before the server has said anything.
     static constexpr char kInitialFigure[] = "0.0";
 
-    // Loads cln.ini (completing and rewriting it) and history.ini from the current directory.
-    // The clock gives the time in seconds.
+    // Loads cln.ini (completing and rewriting it) from the current directory; history.ini is
+    // read when the history is first asked for. The clock gives the time in seconds.
     AccessController(const EditionRules& edition, platform::Clock clock);
 
     AccessController(const AccessController&) = delete;
@@ -87,7 +87,8 @@ public:
     const EditionRules& edition() const { return edition_; }
     const session::SessionClient& session() const { return session_; }
     settings::SettingsValues& settings() { return settings_; }
-    history::PagerHistory& history() { return history_; }
+    // Read from history.ini on the first call: a long history need not hold up the start.
+    history::PagerHistory& history();
 
 private:
     // Stores the login data in cln.ini and hands them to the session.
@@ -113,6 +114,7 @@ private:
     std::int64_t retryStamp_ = 0;
     bool shownConnected_ = false;
     bool hideOnConnect_ = true;
+    bool historyLoaded_ = false;
 };
 
 }  // namespace control

@@ -38,7 +38,7 @@ PagerHistory::PagerHistory(std::string fileName) : fileName_(std::move(fileName)
 
 int PagerHistory::LoadHistory() {
     platform::FileState state = platform::FileState::Missing;
-    const std::optional<std::string> bytes = platform::RegularFile::ReadWhole(fileName_, state);
+    std::optional<std::string> bytes = platform::RegularFile::ReadWhole(fileName_, state);
     // Messages that are there but cannot be read must not be overwritten by the next one.
     unusableFile_ = state == platform::FileState::Unusable;
     if (!bytes) {
@@ -46,7 +46,11 @@ int PagerHistory::LoadHistory() {
     }
     // The history as this program writes it is taken as it stands.
     if (EndsEveryLineWithCrLf(*bytes)) {
-        historyText_ += *bytes;
+        if (historyText_.empty()) {
+            historyText_ = std::move(*bytes);
+        } else {
+            historyText_ += *bytes;
+        }
         return 0;
     }
     const std::string_view rest(*bytes);

@@ -49,30 +49,31 @@ std::optional<std::string> RegularFile::ReadWhole(const std::string& path, FileS
         return std::nullopt;
     }
     struct stat status {};
-    std::string bytes;
-    // One read for a file that keeps its size while it is read; a growing one takes more.
-    std::size_t capacity =
-        ::fstat(fd, &status) == 0 ? static_cast<std::size_t>(status.st_size) + 1 : kMinimumRead;
+    // Room for the whole file and one byte more, so that one read takes it and the next finds
+    // its end; a file that grows meanwhile gets more room.
+    std::string bytes(
+        ::fstat(fd, &status) == 0 ? static_cast<std::size_t>(status.st_size) + 1 : kMinimumRead,
+        '\0');
+    std::size_t used = 0;
     for (;;) {
-        const std::size_t used = bytes.size();
-        bytes.resize(std::max(used + kMinimumRead, capacity));
+        if (used == bytes.size()) {
+            bytes.resize(bytes.size() + std::max(bytes.size(), kMinimumRead));
+        }
         const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got < 0 && errno == EINTR) {
-            bytes.resize(used);
             continue;
         }
         if (got <= 0) {
-            bytes.resize(used);
             ::close(fd);
             if (got < 0) {
                 state = FileState::Unusable;
                 Trace::Line(TraceLayer::Platform, [&] { return path + " not read whole"; });
                 return std::nullopt;
             }
+            bytes.resize(used);
             return bytes;
         }
-        bytes.resize(used + static_cast<std::size_t>(got));
-        capacity = bytes.size() * 2;
+        used += static_cast<std::size_t>(got);
     }
 }
 

@@ -59,16 +59,23 @@ int SettingsStore::Load() {
     // A file that is there but cannot be read holds the user's settings all the same: saving
     // the defaults over it would lose them.
     unusableFile_ = state == platform::FileState::Unusable;
-    // An empty buffer cannot be opened as a stream, but it holds no lines either.
-    const File file(
-        bytes && !bytes->empty() ? ::fmemopen(bytes->data(), bytes->size(), "r") : nullptr,
-        &std::fclose);
-    if (!bytes || (!file && !bytes->empty())) {
+    if (!bytes) {
         platform::Trace::Line(platform::TraceLayer::Settings,
                               [] { return std::string(kFileName) + " not read: defaults"; });
         return -1;
     }
+    // Kept, and read from where it is kept: the stream reads the buffer it is given.
     loadedText_ = std::move(*bytes);
+    // An empty buffer cannot be opened as a stream, but it holds no lines either.
+    const File file(
+        loadedText_.empty() ? nullptr : ::fmemopen(loadedText_.data(), loadedText_.size(), "r"),
+        &std::fclose);
+    if (!file && !loadedText_.empty()) {
+        unusableFile_ = true;
+        platform::Trace::Line(platform::TraceLayer::Settings,
+                              [] { return std::string(kFileName) + " not read: defaults"; });
+        return -1;
+    }
     entries_.clear();
     // Names seen so far, so that loading stays linear however long the file is.
     std::unordered_set<std::string> names;

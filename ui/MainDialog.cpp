@@ -355,7 +355,8 @@ void MainDialog::paintEvent(QPaintEvent* event) {
         // The moment a user first sees the window, which start-up measurements time.
         painted_ = true;
         qCDebug(lcUi) << "first paint";
-        // Once the window is up, a long history is laid out for the pager in the background.
+        // Once the window is up, the history is read, and a long one is laid out for the pager
+        // in the background.
         QMetaObject::invokeMethod(
             this,
             [this] {
