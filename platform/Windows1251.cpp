@@ -1,5 +1,6 @@
 #include "platform/Windows1251.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -56,10 +57,25 @@ std::string Windows1251::ToUtf8(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size() * 2);
     for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        AppendUtf8(text, value < kFirstUpper ? char16_t(value) : kUpperHalf[value - kFirstUpper]);
+        AppendUtf8(text, ToCodePoint(byte));
     }
     return text;
+}
+
+char16_t Windows1251::ToCodePoint(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return value < kFirstUpper ? char16_t(value) : kUpperHalf[value - kFirstUpper];
+}
+
+std::optional<char> Windows1251::FromCodePoint(char32_t codePoint) {
+    if (codePoint < kFirstUpper) {
+        return static_cast<char>(codePoint);
+    }
+    const auto found = std::find(kUpperHalf.begin(), kUpperHalf.end(), codePoint);
+    if (found == kUpperHalf.end()) {
+        return std::nullopt;
+    }
+    return static_cast<char>(kFirstUpper + (found - kUpperHalf.begin()));
 }
 
 }  // namespace platform

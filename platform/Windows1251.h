@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ public:
     // Every byte becomes one character; the one byte the code page leaves undefined (0x98)
     // stays the control character of that number, as the window's decoder reads it.
     static std::string ToUtf8(std::string_view bytes);
+
+    // The character of one byte.
+    static char16_t ToCodePoint(char byte);
+    // The byte of one character; none for a character the code page does not have.
+    static std::optional<char> FromCodePoint(char32_t codePoint);
 };
 
 }  // namespace platform

@@ -28,6 +28,18 @@ TEST(Windows1251Test, AgreesWithQtOnEveryByte) {
     EXPECT_EQ(platform::Windows1251::ToUtf8(bytes), expected.toStdString());
 }
 
+// What the user types goes back to the same bytes; what the code page lacks has no byte.
+TEST(Windows1251Test, EveryByteComesBackFromItsCharacter) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const char value = static_cast<char>(byte);
+        EXPECT_EQ(platform::Windows1251::FromCodePoint(platform::Windows1251::ToCodePoint(value)),
+                  value)
+            << byte;
+    }
+    EXPECT_EQ(platform::Windows1251::FromCodePoint(U'\u2713'), std::nullopt);
+    EXPECT_EQ(platform::Windows1251::FromCodePoint(U'\U0001F600'), std::nullopt);
+}
+
 // The lock is per folder: another taking of it, here or in any program, is refused while it is
 // held, and names its holder; it is free again once its holder has gone.
 TEST(DirectoryLockTest, OneHolderPerFolder) {
