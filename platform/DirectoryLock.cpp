@@ -20,20 +20,6 @@ namespace {
 
 constexpr mode_t kLockMode = 0600;
 constexpr std::size_t kHolderLimit = 256;
-constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
-constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
-
-// A stable digest of the directory's path, the same in every program of the family.
-std::string Digest(const std::string& text) {
-    std::uint64_t hash = kFnvOffset;
-    for (const char c : text) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
-    }
-    std::array<char, 17> hex{};
-    std::snprintf(hex.data(), hex.size(), "%016llx", static_cast<unsigned long long>(hash));
-    return hex.data();
-}
-
 void TraceLine(const std::string& line) {
     Trace::Line(TraceLayer::Platform, [&line] { return line; });
 }
@@ -51,7 +37,7 @@ std::string ReadHolder(int fd) {
 }  // namespace
 
 DirectoryLock::DirectoryLock(std::string program) {
-    const std::optional<std::string> path = LockPath();
+    const std::optional<std::string> path = PrivateDirectory::PlaceFor("session");
     if (!path) {
         TraceLine("cannot guard the directory's session: no private folder");
         return;
@@ -80,16 +66,6 @@ DirectoryLock::~DirectoryLock() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
-}
-
-std::optional<std::string> DirectoryLock::LockPath() {
-    const std::optional<std::string> folder = PrivateDirectory::Path();
-    const std::unique_ptr<char, decltype(&std::free)> directory(::realpath(".", nullptr),
-                                                                &std::free);
-    if (!folder || !directory) {
-        return std::nullopt;
-    }
-    return *folder + "/access-client-session-" + Digest(directory.get()) + ".lock";
 }
 
 }  // namespace platform

@@ -25,8 +25,6 @@ public:
     const std::string& holder() const { return holder_; }
 
 private:
-    static std::optional<std::string> LockPath();
-
     int fd_ = -1;
     bool held_ = true;
     std::string holder_;

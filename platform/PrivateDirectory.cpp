@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace platform {
 
@@ -12,6 +16,19 @@ namespace {
 constexpr mode_t kPrivateMode = 0700;
 constexpr mode_t kOthersBits = 077;
 constexpr char kDefaultTemporary[] = "/tmp";
+constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
+constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
+
+// A stable digest of a directory's path, the same in every program of the family.
+std::string Digest(const std::string& text) {
+    std::uint64_t hash = kFnvOffset;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
+    }
+    std::array<char, 17> hex{};
+    std::snprintf(hex.data(), hex.size(), "%016llx", static_cast<unsigned long long>(hash));
+    return hex.data();
+}
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -43,6 +60,16 @@ std::optional<std::string> PrivateDirectory::Path() {
         return std::nullopt;
     }
     return own;
+}
+
+std::optional<std::string> PrivateDirectory::PlaceFor(std::string_view purpose) {
+    const std::optional<std::string> folder = Path();
+    const std::unique_ptr<char, decltype(&std::free)> directory(::realpath(".", nullptr),
+                                                                &std::free);
+    if (!folder || !directory) {
+        return std::nullopt;
+    }
+    return *folder + "/access-client-" + std::string(purpose) + "-" + Digest(directory.get());
 }
 
 }  // namespace platform

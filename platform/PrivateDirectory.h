@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -11,6 +12,10 @@ class PrivateDirectory {
 public:
     // None when neither can be had.
     static std::optional<std::string> Path();
+    // A name in that folder for what the programs of the family share about the current
+    // directory (its single running window, its one session): the same in every program for
+    // the same canonical directory. None without a private folder.
+    static std::optional<std::string> PlaceFor(std::string_view purpose);
     // A folder, not a link, that belongs to this user and that nobody else may enter.
     static bool IsPrivate(const std::string& path);
 };

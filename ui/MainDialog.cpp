@@ -14,7 +14,6 @@ namespace ui {
 
 namespace {
 
-constexpr char kErrorCaption[] = "Error";
 constexpr QColor kLampConnected(0, 255, 0);
 constexpr QColor kLampNotConnected(255, 0, 0);
 

@@ -52,6 +52,8 @@ public:
     static constexpr int kConnectedIcon = TrayIcon::kConnectedIcon;
     static constexpr int kNotConnectedIcon = TrayIcon::kNotConnectedIcon;
     static constexpr int kWindowIcon = 133;
+    // The caption of the program's error boxes.
+    static constexpr char kErrorCaption[] = "Error";
 
     static constexpr int kTickMilliseconds = 1000;
 

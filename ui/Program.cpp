@@ -12,13 +12,13 @@
 #include "ui/QtTraceSink.h"
 #include "ui/SingleInstance.h"
 #include "ui/StopSignals.h"
+#include "ui/UiResources.h"
 
 namespace ui {
 
 namespace {
 
 constexpr char kSocketsFailedText[] = "Windows sockets initialization failed.";
-constexpr char kErrorCaption[] = "Error";
 
 // Says why the program does not start, on the screen and to whoever started it. A stop signal
 // closes the box.
@@ -26,7 +26,8 @@ void RefuseHeldSession(const EditionDescription& edition, const QString& holder,
                        StopSignals& stopSignals) {
     const QString text = edition.sessionHeldFormat.arg(holder);
     std::cerr << text.toStdString() << std::endl;
-    QMessageBox box(QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, MainDialog::kErrorCaption, text, QMessageBox::Ok);
+    box.setWindowIcon(UiResources::Icon(MainDialog::kWindowIcon));
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &box, &QMessageBox::reject);
     box.exec();
 }

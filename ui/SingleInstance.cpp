@@ -1,8 +1,5 @@
 #include "ui/SingleInstance.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -21,7 +18,6 @@ namespace {
 
 constexpr char kActivate[] = "activate\n";
 constexpr int kBacklog = 4;
-constexpr int kDigestCharacters = 16;
 constexpr mode_t kOwnerOnly = 0600;
 
 // The address of path; none when it does not fit into one.
@@ -46,7 +42,7 @@ bool ConnectTo(int fd, const sockaddr_un& address) {
 }  // namespace
 
 SingleInstance::SingleInstance(std::string_view edition, QObject* parent)
-    : QObject(parent), name_(ServerName(edition)) {}
+    : QObject(parent), name_(platform::PrivateDirectory::PlaceFor(edition).value_or("")) {}
 
 SingleInstance::~SingleInstance() {
     notifier_.reset();
@@ -54,18 +50,6 @@ SingleInstance::~SingleInstance() {
         ::close(listener_);
         ::unlink(name_.c_str());
     }
-}
-
-std::string SingleInstance::ServerName(std::string_view edition) {
-    const std::optional<std::string> folder = platform::PrivateDirectory::Path();
-    if (!folder) {
-        return {};
-    }
-    const QByteArray directory = QDir::current().canonicalPath().toUtf8();
-    const QByteArray digest = QCryptographicHash::hash(directory, QCryptographicHash::Sha256)
-                                  .toHex()
-                                  .left(kDigestCharacters);
-    return *folder + "/access-client-" + std::string(edition) + "-" + digest.toStdString();
 }
 
 bool SingleInstance::HandOverToRunningCopy() {

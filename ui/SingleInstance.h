@@ -30,13 +30,12 @@ signals:
     void activationRequested();
 
 private:
-    // The meeting point's full path: per edition and canonical working directory, in a folder
-    // only this user can write to; empty when there is none.
-    static std::string ServerName(std::string_view edition);
     // Becomes the copy that later starts find.
     void Listen();
     void OnPeer();
 
+    // The meeting point's full path: per edition and canonical working directory, in a folder
+    // only this user can write to; empty when there is none.
     std::string name_;
     int listener_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;

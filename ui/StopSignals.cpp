@@ -6,6 +6,8 @@
 #include <array>
 #include <csignal>
 
+#include "platform/StopSignalSet.h"
+
 namespace ui {
 
 namespace {
@@ -14,11 +16,6 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 constexpr std::array kStopSignals = {SIGTERM, SIGINT, SIGHUP};
-
-bool IgnoredAtStart(int signal) {
-    struct sigaction current {};
-    return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
 
 void OnStopSignal(int) {
     const char byte = 1;
@@ -42,10 +39,8 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent) {
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : kStopSignals) {
-        if (signal != SIGHUP || !IgnoredAtStart(signal)) {
-            ::sigaction(signal, &action, nullptr);
-        }
+    for (const int signal : platform::StopSignalSet::Handled()) {
+        ::sigaction(signal, &action, nullptr);
     }
 }
 

@@ -123,10 +123,8 @@ void HeadlessSession::ShowMessage(const control::OperatorMessage& message) {
     history::PagerHistory& history = controller_.history();
     history.AddMessage(message.time, message.text);
     history.SaveHistory();
-    const std::string text =
-        message.text.substr(0, std::min(message.text.size(), history::PagerHistory::kMessageLimit));
     printer_.Message(history::PagerHistory::TimeLine(message.time),
-                     platform::Windows1251::ToUtf8(text));
+                     platform::Windows1251::ToUtf8(message.text));
 }
 
 void HeadlessSession::Stop() {

@@ -3,14 +3,11 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/StopSignalSet.h"
+
 namespace access_session {
 
 namespace {
-
-bool IgnoredAtStart(int signal) {
-    struct sigaction current {};
-    return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
 
 timespec ToTimespec(std::chrono::steady_clock::duration duration) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
@@ -23,11 +20,8 @@ timespec ToTimespec(std::chrono::steady_clock::duration duration) {
 
 StopSignalWait::StopSignalWait() {
     sigemptyset(&stopSignals_);
-    sigaddset(&stopSignals_, SIGTERM);
-    sigaddset(&stopSignals_, SIGINT);
-    // Started with hang-ups ignored (nohup), the program outlives its terminal.
-    if (!IgnoredAtStart(SIGHUP)) {
-        sigaddset(&stopSignals_, SIGHUP);
+    for (const int signal : platform::StopSignalSet::Handled()) {
+        sigaddset(&stopSignals_, signal);
     }
     ::sigprocmask(SIG_BLOCK, &stopSignals_, &previousMask_);
 }

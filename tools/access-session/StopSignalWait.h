@@ -6,9 +6,8 @@
 
 namespace access_session {
 
-// The stop signals (SIGTERM, SIGINT, and SIGHUP unless the program was started with it
-// ignored) held back from their default action, so that waiting between ticks is also waiting
-// for them: a stop ends the wait at once, and the session then logs out.
+// The stop signals held back from their default action, so that waiting between ticks is also
+// waiting for them: a stop ends the wait at once, and the session then logs out.
 class StopSignalWait {
 public:
     StopSignalWait();

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <vector>
+
+namespace platform {
+
+// The signals that end a program by its close path: SIGTERM, SIGINT, and SIGHUP unless the
+// program was started with it ignored (nohup), so that it outlives its terminal.
+class StopSignalSet {
+public:
+    // Asked once, at start, before any of them is handled.
+    static std::vector<int> Handled();
+};
+
+}  // namespace platform
