@@ -1,6 +1,7 @@
 #include "ui/PagerDialog.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -8,6 +9,7 @@
 #include <QPalette>
 #include <QPlainTextDocumentLayout>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QThread>
@@ -154,7 +156,18 @@ void PagerDialog::AdoptPrepared() {
     }
     QTextDocument* document = prepared_.get();
     document->setParent(textBox_);
+    ensurePolished();
     textBox_->setDocument(document);
+    // Each resize of the box's viewport lays every block out again, which takes tens of
+    // milliseconds with a long history. A hidden box keeps its resizes for its first showing,
+    // the moment the user waits for: they are taken here instead, in the idle moment.
+    for (QWidget* widget : {static_cast<QWidget*>(textBox_), textBox_->viewport()}) {
+        if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+            widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+            QResizeEvent resize(widget->size(), QSize());
+            QCoreApplication::sendEvent(widget, &resize);
+        }
+    }
     shownBytes_ = preparedBytes_;
 }
 

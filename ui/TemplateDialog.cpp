@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +22,13 @@ namespace {
 
 using Kind = ControlTemplate::Kind;
 
+// A face this system lacks is searched for among all of fontconfig's fallbacks on every
+// lookup, milliseconds at each start; the search ends in the desktop's own face, which the
+// application font names at once.
 QFont TemplateFont(const DialogTemplate& dialogTemplate) {
-    QFont font(dialogTemplate.fontFamily);
+    QFont font = QFontDatabase::hasFamily(dialogTemplate.fontFamily)
+                     ? QFont(dialogTemplate.fontFamily)
+                     : QGuiApplication::font();
     font.setPointSize(dialogTemplate.fontPointSize);
     return font;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "ui/ResourceIconEngine.h"
+
 namespace ui {
 
 namespace {
@@ -38,13 +40,12 @@ QByteArray UiResources::Read(const QString& path) {
     return file.readAll();
 }
 
+QString UiResources::IconPath(int id, int size) {
+    return QString(":/icons/%1-%2.png").arg(id).arg(size);
+}
+
 QIcon UiResources::Icon(int id) {
-    QIcon icon;
-    // With their sizes given, the images are read only when one of them is drawn.
-    for (const int size : kIconSizes) {
-        icon.addFile(QString(":/icons/%1-%2.png").arg(id).arg(size), QSize(size, size));
-    }
-    return icon;
+    return QIcon(new ResourceIconEngine(id));
 }
 
 }  // namespace ui

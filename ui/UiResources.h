@@ -20,6 +20,8 @@ public:
     // Each edition's templates lie in a folder named after it.
     static QString DialogPath(std::string_view edition, int id);
     static QString MenuPath(std::string_view edition, int id);
+    static QString IconPath(int id, int size);
+    // Read lazily: each image when a size near it is first drawn.
     static QIcon Icon(int id);
 
     // A compiled-in template (a dialog or a menu) that must carry the given id. A missing or
