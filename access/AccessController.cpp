@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "access/StatusFormat.h"
 #include "platform/Trace.h"
@@ -32,12 +33,17 @@ void TraceLine(const char* text) {
 
 }  // namespace
 
-AccessController::AccessController(const EditionRules& edition, platform::Clock clock)
+AccessController::AccessController(const EditionRules& edition, platform::Clock clock,
+                                   platform::Clock bootClock,
+                                   std::unique_ptr<platform::SleepMonitor> sleepMonitor)
     : edition_(edition),
       clock_(std::move(clock)),
+      bootClock_(std::move(bootClock)),
+      sleepMonitor_(std::move(sleepMonitor)),
       session_(clock_, edition_.hasDirections ? session::AccessRequestForm::WithDirection
                                               : session::AccessRequestForm::WithoutDirection),
-      retryStamp_(clock_()) {
+      retryStamp_(clock_()),
+      lastTickBoot_(bootClock_()) {
     settings_.StartupLoad(edition_.settingsKeys, platform::VolumeSerial());
     loginData_.login = settings_.store.Get(settings::SettingsValues::kLoginKey).value_or("");
     loginData_.password = settings_.ReadPassword();
@@ -115,7 +121,31 @@ void AccessController::ErrorBoxClosed() {
 
 TickOutcome AccessController::Tick() {
     TickOutcome outcome;
-    const session::StepResult result = session_.Step();
+    if (sleepMonitor_ && sleepMonitor_->wantsProcessing()) {
+        HandleSleepEvents(sleepMonitor_->Process(), outcome);
+    }
+    const bool jumped = ClockJumped();
+    if (jumped && asleep_) {
+        // The program runs again, whether or not the news of the waking has come.
+        HandleSleepEvents({platform::SleepMonitor::Event::Resumed}, outcome);
+    }
+    session::StepResult result = session::StepResult::StepOk;
+    if (jumped && session_.accessGranted != 0) {
+        TraceLine("the clock jumped: the session is lost");
+        result = session_.Drop();
+    } else {
+        result = session_.Step();
+    }
+    if (session_.state != session::SessionState::WaitKeyReply) {
+        const bool quiet = std::exchange(quietNoAnswer_, false);
+        if (result == session::StepResult::StepNoAnswer && quiet) {
+            TraceLine("no answer yet after the waking");
+            outcome.sleep.noAnswer = true;
+            // No box is there whose closing would open them.
+            directions_ = DirectionSet{};
+            result = session::StepResult::StepOk;
+        }
+    }
     if (result == session::StepResult::StepNoAnswer) {
         outcome.errorBox = ErrorBox::NoAnswer;
         return outcome;
@@ -141,24 +171,92 @@ TickOutcome AccessController::Tick() {
         outcome.statisticsChanged = RefreshStatistics();
     }
     const std::int64_t now = clock_();
-    if (settings_.keepConnOn != 0 && session_.state == session::SessionState::Idle &&
-        now - retryStamp_ > kRetryDelay) {
+    // After a jump the session is restarted at once: the wait it would otherwise make has
+    // passed while the program was not running.
+    if (settings_.keepConnOn != 0 && !asleep_ && session_.state == session::SessionState::Idle &&
+        (jumped || now - retryStamp_ > kRetryDelay)) {
         TraceLine("restarting the session");
         CopyLoginDataToSession();
         retryStamp_ = now;
         session_.Connect();
         outcome.restarted = true;
     }
-    const bool granted = session_.accessGranted != 0;
-    if (granted != shownConnected_) {
-        outcome.faceTurned = true;
-        outcome.accessLost = shownConnected_ && result == session::StepResult::StepDropped;
-        shownConnected_ = granted;
-        if (!granted) {
-            directions_ = DirectionSet{};
-        }
+    FollowAccess(outcome, result == session::StepResult::StepDropped);
+    HoldSleepWhileGranted();
+    return outcome;
+}
+
+int AccessController::sleepDescriptor() const {
+    return sleepMonitor_ ? sleepMonitor_->descriptor() : -1;
+}
+
+TickOutcome AccessController::ProcessSleepEvents() {
+    TickOutcome outcome;
+    if (sleepMonitor_) {
+        HandleSleepEvents(sleepMonitor_->Process(), outcome);
     }
     return outcome;
+}
+
+void AccessController::HandleSleepEvents(const std::vector<platform::SleepMonitor::Event>& events,
+                                         TickOutcome& outcome) {
+    for (const platform::SleepMonitor::Event event : events) {
+        const bool sleeping = event == platform::SleepMonitor::Event::Sleeping;
+        // News of what already holds: a waking seen first by the clock, a sleep told twice.
+        if (sleeping == asleep_) {
+            continue;
+        }
+        if (sleeping) {
+            TraceLine("the machine is going to sleep");
+            asleep_ = true;
+            outcome.sleep.sleeping = true;
+            loginOnResume_ = session_.accessGranted != 0;
+            if (loginOnResume_) {
+                // As when the program closes: the server frees the session now, not after
+                // its own time-out.
+                session_.Disconnect();
+                outcome.sleep.loggedOut = true;
+            }
+            FollowAccess(outcome, false);
+        } else {
+            TraceLine("the machine has woken");
+            asleep_ = false;
+            outcome.sleep.resumed = true;
+            if (std::exchange(loginOnResume_, false)) {
+                retryStamp_ = clock_();
+                ConnectStored(session_.direction);
+                quietNoAnswer_ = true;
+                outcome.sleep.loggingIn = true;
+            }
+        }
+        HoldSleepWhileGranted();
+    }
+}
+
+bool AccessController::ClockJumped() {
+    const std::int64_t boot = bootClock_();
+    const bool jumped = boot - lastTickBoot_ > session::SessionClient::kKeepAliveInterval;
+    lastTickBoot_ = boot;
+    return jumped;
+}
+
+void AccessController::FollowAccess(TickOutcome& outcome, bool lost) {
+    const bool granted = session_.accessGranted != 0;
+    if (granted == shownConnected_) {
+        return;
+    }
+    outcome.faceTurned = true;
+    outcome.accessLost = shownConnected_ && lost;
+    shownConnected_ = granted;
+    if (!granted) {
+        directions_ = DirectionSet{};
+    }
+}
+
+void AccessController::HoldSleepWhileGranted() {
+    if (sleepMonitor_) {
+        sleepMonitor_->HoldSleep(session_.accessGranted != 0 && !asleep_);
+    }
 }
 
 history::PagerHistory& AccessController::history() {
@@ -175,6 +273,7 @@ bool AccessController::FirstAccessPending() const {
 
 void AccessController::Close() {
     session_.Disconnect();
+    HoldSleepWhileGranted();
 }
 
 void AccessController::PrepareSession(const LoginData& typed) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "access/EditionRules.h"
 #include "history/PagerHistory.h"
 #include "platform/Clock.h"
+#include "platform/SleepMonitor.h"
 #include "session/SessionClient.h"
 #include "settings/SettingsValues.h"
 
@@ -38,8 +40,12 @@ public:
     static constexpr char kInitialFigure[] = "0.0";
 
     // Loads cln.ini (completing and rewriting it) from the current directory; history.ini is
-    // read when the history is first asked for. The clock gives the time in seconds.
-    AccessController(const EditionRules& edition, platform::Clock clock);
+    // read when the history is first asked for. The clock gives the time in seconds; the boot
+    // clock, counting sleep, tells how long passed between ticks. Without a sleep monitor
+    // only that tells of a sleep.
+    AccessController(const EditionRules& edition, platform::Clock clock,
+                     platform::Clock bootClock = platform::BootClock(),
+                     std::unique_ptr<platform::SleepMonitor> sleepMonitor = nullptr);
 
     AccessController(const AccessController&) = delete;
     AccessController& operator=(const AccessController&) = delete;
@@ -66,8 +72,17 @@ public:
     // The box of a failed login was closed: every direction is open again.
     void ErrorBoxClosed();
 
-    // One step of the session, once a second.
+    // One step of the session, once a second. A tick that comes much later than the one before
+    // (the machine slept, the process was stopped) finds a granted session lost: the server
+    // has stopped waiting for it by now.
     TickOutcome Tick();
+
+    // Readable when the sleep monitor has news; -1 when there is none to watch.
+    int sleepDescriptor() const;
+    // The sleep monitor's descriptor became readable. Before a sleep a granted session logs
+    // out; after it, such a session logs in again at once, in the same direction, and a
+    // first attempt that finds no network yet shows no box.
+    TickOutcome ProcessSleepEvents();
 
     // Access is granted for the first time in this run and the front end has not yet acted on
     // it (the window hides itself then, once).
@@ -76,6 +91,9 @@ public:
 
     // The program ends: a granted session is logged out.
     void Close();
+
+    // A session logged out for a sleep that has not ended yet: the waking logs in again.
+    bool resumePending() const { return loginOnResume_; }
 
     // The face: access granted, as of the last tick.
     bool connected() const { return shownConnected_; }
@@ -98,9 +116,19 @@ private:
     void CloseDirection(int code);
     // True when the rows or the quota shown change.
     bool RefreshStatistics();
+    // True when more time passed since the previous tick than a tick is ever late.
+    bool ClockJumped();
+    void HandleSleepEvents(const std::vector<platform::SleepMonitor::Event>& events,
+                           TickOutcome& outcome);
+    // The face follows the session; lost tells that the server went away.
+    void FollowAccess(TickOutcome& outcome, bool lost);
+    // A granted session holds the sleep back until it has logged out.
+    void HoldSleepWhileGranted();
 
     EditionRules edition_;
     platform::Clock clock_;
+    platform::Clock bootClock_;
+    std::unique_ptr<platform::SleepMonitor> sleepMonitor_;
     settings::SettingsValues settings_;
     history::PagerHistory history_;
     session::SessionClient session_;
@@ -112,9 +140,17 @@ private:
     std::vector<TrafficRow> trafficRows_;
     std::int32_t shownBalance_ = 0;
     std::int64_t retryStamp_ = 0;
+    std::int64_t lastTickBoot_ = 0;
     bool shownConnected_ = false;
     bool hideOnConnect_ = true;
     bool historyLoaded_ = false;
+    // Between the news of a sleep and that of the waking: no automatic restart.
+    bool asleep_ = false;
+    // Access was granted when the sleep came: the waking logs in again.
+    bool loginOnResume_ = false;
+    // The login after a waking may find the network not yet back: its lack of an answer is
+    // not told in a box.
+    bool quietNoAnswer_ = false;
 };
 
 }  // namespace control

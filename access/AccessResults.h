@@ -38,6 +38,20 @@ struct OperatorMessage {
     std::string text;
 };
 
+// The machine went to sleep or woke, and what the session did about it.
+struct SleepNews {
+    bool sleeping = false;
+    // Access was granted: the session logged out before the sleep.
+    bool loggedOut = false;
+    bool resumed = false;
+    // Access was granted before the sleep: a login in the same direction has started, which
+    // closes that direction as a login at start does.
+    bool loggingIn = false;
+    // That login got no answer, the network not being back yet; no box is due for it, and
+    // every direction is open again.
+    bool noAnswer = false;
+};
+
 // What one tick changed, for a front end to show. Everything not named here stayed as it was.
 struct TickOutcome {
     // A failed login, to be told in a box; the rest of the tick did not run.
@@ -52,6 +66,7 @@ struct TickOutcome {
     bool faceTurned = false;
     // The face turned because the server stopped answering, not because the user disconnected.
     bool accessLost = false;
+    SleepNews sleep;
 };
 
 }  // namespace control

@@ -256,6 +256,10 @@ StepResult SessionClient::StepWaitStats() {
         SetState(SessionState::KeepAliveDue);
         return StepResult::StepOk;
     }
+    return Drop();
+}
+
+StepResult SessionClient::Drop() {
     // The server is gone: no Logout, it would not be heard either.
     accessGranted = 0;
     lastSendTime_ = clock_();

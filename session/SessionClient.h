@@ -64,6 +64,9 @@ public:
     StepResult Step();
     // Ends a granted connection with a Logout; does nothing otherwise.
     void Disconnect();
+    // Ends a granted connection as lost, without a Logout, as when the server stops
+    // answering: StepDropped.
+    StepResult Drop();
 
     // Merges one decoded statistics payload into the fields below: figures of listed classes
     // are replaced, a new class is appended while the list has room.

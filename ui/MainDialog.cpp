@@ -33,10 +33,11 @@ void SetTextIfChanged(QTreeWidgetItem* item, int column, const QString& text) {
 
 }  // namespace
 
-MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
+MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock,
+                       std::unique_ptr<platform::SleepMonitor> sleepMonitor)
     : TemplateDialog(DialogTemplate::Load(edition.rules.name, kTemplateId)),
       edition_(edition),
-      controller_(edition.rules, std::move(clock)),
+      controller_(edition.rules, std::move(clock), platform::BootClock(), std::move(sleepMonitor)),
       loginEdit_(ControlAs<QLineEdit>(kLoginId)),
       passwordEdit_(ControlAs<QLineEdit>(kPasswordId)),
       localButton_(ControlAs<QPushButton>(kLocalButtonId)),
@@ -86,6 +87,11 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock)
 
     keyReplyNotifier_->setEnabled(false);
     connect(keyReplyNotifier_, &QSocketNotifier::activated, this, &MainDialog::OnKeyReplyReadable);
+    if (controller_.sleepDescriptor() >= 0) {
+        sleepNotifier_ =
+            new QSocketNotifier(controller_.sleepDescriptor(), QSocketNotifier::Read, this);
+        connect(sleepNotifier_, &QSocketNotifier::activated, this, &MainDialog::OnSleepEvents);
+    }
     controller_.ConnectAtStart();
     ShowDirections();
 
@@ -229,10 +235,31 @@ void MainDialog::ShowErrorBox(control::ErrorBox which) {
 }
 
 void MainDialog::OnTick() {
-    const control::TickOutcome outcome = controller_.Tick();
+    ShowOutcome(controller_.Tick());
+}
+
+void MainDialog::OnSleepEvents() {
+    const control::TickOutcome outcome = controller_.ProcessSleepEvents();
+    if (outcome.sleep.sleeping) {
+        qCDebug(lcUi) << (outcome.sleep.loggedOut ? "sleeping: logged out" : "sleeping");
+    }
+    if (outcome.sleep.resumed) {
+        qCDebug(lcUi) << (outcome.sleep.loggingIn ? "resumed: logging in" : "resumed");
+    }
+    // The bus is gone: its descriptor would stay readable for ever.
+    if (controller_.sleepDescriptor() < 0) {
+        sleepNotifier_->setEnabled(false);
+    }
+    ShowOutcome(outcome);
+}
+
+void MainDialog::ShowOutcome(const control::TickOutcome& outcome) {
     if (outcome.errorBox != control::ErrorBox::None) {
         ShowErrorBox(outcome.errorBox);
         return;
+    }
+    if (outcome.sleep.loggingIn || outcome.sleep.noAnswer) {
+        ShowDirections();
     }
     if (outcome.balanceChanged) {
         PushTexts();
@@ -326,6 +353,9 @@ void MainDialog::ClosePath() {
     qCDebug(lcUi) << "closing";
     tickTimer_->stop();
     keyReplyNotifier_->setEnabled(false);
+    if (sleepNotifier_ != nullptr) {
+        sleepNotifier_->setEnabled(false);
+    }
     controller_.Close();
     tray_.Remove();
     emit closed();

@@ -59,12 +59,15 @@ public:
 
     // Builds the window over a controller that loads the settings and the history, adds the
     // tray icon, connects at start when so configured and starts the tick. The clock gives the
-    // time in seconds.
-    MainDialog(const EditionDescription& edition, platform::Clock clock);
+    // time in seconds; the sleep monitor, where there is one, tells of the machine's sleep.
+    MainDialog(const EditionDescription& edition, platform::Clock clock,
+               std::unique_ptr<platform::SleepMonitor> sleepMonitor = nullptr);
     ~MainDialog() override;
 
     // One tick of the status refresh; the timer calls it every second.
     void OnTick();
+    // The sleep monitor has news: the face follows what the session did about it.
+    void OnSleepEvents();
 
     // With directions: the direction buttons.
     void ConnectDirection(int code);
@@ -106,6 +109,8 @@ private:
     // The direction buttons as the controller has them; without directions nothing changes.
     void ShowDirections();
     void ShowErrorBox(control::ErrorBox which);
+    // Shows what a tick or a sleep event changed.
+    void ShowOutcome(const control::TickOutcome& outcome);
     void ShowStatistics();
     void SwitchFace();
     // A connection lost, or restored after a loss, while the window is hidden says so on the
@@ -136,6 +141,8 @@ private:
     DesktopNotifier notifier_;
     QTimer* tickTimer_;
     QSocketNotifier* keyReplyNotifier_;
+    // Null without a sleep monitor to watch.
+    QSocketNotifier* sleepNotifier_ = nullptr;
 
     bool closed_ = false;
     bool painted_ = false;

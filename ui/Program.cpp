@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DirectoryLock.h"
+#include "platform/LogindSleepMonitor.h"
 #include "platform/UdpSocket.h"
 #include "ui/MainDialog.h"
 #include "ui/QtTraceSink.h"
@@ -64,7 +65,7 @@ int Program::Run(int argc, char** argv, const EditionDescription& edition) {
         return 1;
     }
 
-    MainDialog window(edition, platform::SystemClock());
+    MainDialog window(edition, platform::SystemClock(), platform::LogindSleepMonitor::Open());
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &MainDialog::RestoreWindow);
     QObject::connect(&window, &MainDialog::closed, &application, &QApplication::quit);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builds/CurrentRules.h"
@@ -29,13 +31,34 @@ bool FileHas(const std::string& text) {
     return ScratchDirectory::Read("cln.ini")->find(text) != std::string::npos;
 }
 
+// The news of the machine's sleep as the test gives it, and whether the sleep is held back.
+class FakeSleepMonitor : public platform::SleepMonitor {
+public:
+    int descriptor() const override { return -1; }
+    bool wantsProcessing() const override { return false; }
+    std::vector<Event> Process() override { return std::exchange(pending, {}); }
+    void HoldSleep(bool hold) override { held = hold; }
+
+    std::vector<Event> pending;
+    bool held = false;
+};
+
 // A controller in a served directory; the test drives every tick and keeps what each said.
+// Besides the wall clock it has a boot clock of its own, which moves only when told.
 class Harness : public testing_support::ServedDirectory {
 public:
     explicit Harness(const control::EditionRules& rules = builds::CurrentRules(),
                      const StoredSettings& stored = {},
                      const std::vector<std::string>& serverOptions = {})
-        : ServedDirectory(stored, serverOptions), controller(rules, Clock()) {}
+        : ServedDirectory(stored, serverOptions),
+          controller(
+              rules, Clock(), [this] { return bootNow; }, MonitorForTest()) {}
+
+    // Both clocks move on.
+    void Pass(std::int64_t seconds) {
+        now += seconds;
+        bootNow += seconds;
+    }
 
     TickOutcome Tick() {
         Serve();
@@ -62,7 +85,7 @@ public:
     // Ticks until access is gone, the server having stopped answering.
     void LoseAccess() {
         for (int tick = 0; tick < 20 && controller.connected(); ++tick) {
-            now += SessionClient::kKeepAliveInterval;
+            Pass(SessionClient::kKeepAliveInterval);
             Tick();
         }
         ASSERT_FALSE(controller.connected());
@@ -72,9 +95,27 @@ public:
     control::LoginData Typed() const { return controller.loginData(); }
     const SessionClient& session() const { return controller.session(); }
 
+    std::int64_t bootNow = 0;
+    FakeSleepMonitor* sleep = nullptr;
     AccessController controller;
     std::vector<TickOutcome> outcomes;
+
+private:
+    std::unique_ptr<platform::SleepMonitor> MonitorForTest() {
+        auto monitor = std::make_unique<FakeSleepMonitor>();
+        sleep = monitor.get();
+        return monitor;
+    }
 };
+
+std::size_t Occurrences(const std::string& text, const std::string& words) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(words); at != std::string::npos;
+         at = text.find(words, at + 1)) {
+        ++count;
+    }
+    return count;
+}
 
 TEST(AccessControllerTest, StartsFromTheStoredLoginWithoutConnecting) {
     Harness harness;
@@ -294,6 +335,125 @@ TEST(AccessControllerTest, LostAccessTurnsTheFaceWithoutABoxAndOpensTheDirection
         EXPECT_EQ(outcome.errorBox, ErrorBox::None);
     }
     EXPECT_EQ(harness.controller.directions(), kAllOpen);
+}
+
+// The boot clock's gap between two ticks, when the machine slept or the process was stopped;
+// the wall clock may move by another amount, or not at all.
+struct JumpCase {
+    const char* name;
+    std::int64_t bootGap;
+    std::int64_t wallGap;
+    std::string keepConn;
+    bool lost;
+};
+
+class ClockJumpTest : public testing::TestWithParam<JumpCase> {};
+
+TEST_P(ClockJumpTest, AGrantedSessionIsLostAtOnceAndRestartedOnTheSameTick) {
+    const JumpCase& c = GetParam();
+    Harness harness(builds::CurrentRules(), {.keepConn = c.keepConn});
+    harness.LogIn(AccessController::kDirectionWorld);
+    harness.bootNow += c.bootGap;
+    harness.now += c.wallGap;
+    const TickOutcome outcome = harness.Tick();
+    EXPECT_EQ(outcome.errorBox, ErrorBox::None);
+    EXPECT_EQ(harness.controller.connected(), !c.lost);
+    EXPECT_EQ(outcome.accessLost, c.lost);
+    const bool restarted = c.lost && c.keepConn == "1";
+    EXPECT_EQ(outcome.restarted, restarted);
+    EXPECT_EQ(harness.session().state == SessionState::WaitKeyReply, restarted);
+    // Lost as when the server stops answering: nothing is sent to say so.
+    EXPECT_FALSE(harness.Logged("in Logout"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AccessControllerTest, ClockJumpTest,
+    testing::Values(JumpCase{"a_tick_as_late_as_the_interval", SessionClient::kKeepAliveInterval,
+                             SessionClient::kKeepAliveInterval, "1", false},
+                    JumpCase{"a_sleep_without_keep_conn", 3600, 3600, "0", true},
+                    JumpCase{"a_sleep_with_keep_conn", 3600, 3600, "1", true},
+                    JumpCase{"a_stop_the_wall_clock_hardly_saw",
+                             SessionClient::kKeepAliveInterval + 1, 1, "1", true}),
+    [](const testing::TestParamInfo<JumpCase>& info) { return std::string(info.param.name); });
+
+TEST(AccessControllerTest, ASleepLogsOutAndTheWakingLogsInAgainInTheSameDirection) {
+    using Event = platform::SleepMonitor::Event;
+    Harness harness(builds::CurrentRules(), {.keepConn = "1"});
+    // Without access there is nothing to do about a sleep.
+    harness.sleep->pending = {Event::Sleeping, Event::Resumed};
+    TickOutcome outcome = harness.controller.ProcessSleepEvents();
+    EXPECT_TRUE(outcome.sleep.sleeping && outcome.sleep.resumed);
+    EXPECT_FALSE(outcome.sleep.loggedOut || outcome.sleep.loggingIn);
+    EXPECT_FALSE(harness.sleep->held);
+
+    harness.LogIn(AccessController::kDirectionWorld);
+    EXPECT_TRUE(harness.sleep->held);
+    harness.sleep->pending = {Event::Sleeping};
+    outcome = harness.controller.ProcessSleepEvents();
+    EXPECT_TRUE(outcome.sleep.sleeping && outcome.sleep.loggedOut);
+    EXPECT_TRUE(outcome.faceTurned);
+    EXPECT_FALSE(outcome.accessLost);
+    EXPECT_FALSE(harness.controller.connected());
+    EXPECT_FALSE(harness.sleep->held);
+    harness.Serve();
+    EXPECT_TRUE(harness.Logged("in Logout length=24"));
+
+    // Until the waking nothing starts by itself, however long the wall clock says it was.
+    harness.now += AccessController::kRetryDelay + 1;
+    harness.bootNow += 1;
+    EXPECT_FALSE(harness.Tick().restarted);
+    EXPECT_EQ(harness.session().state, SessionState::Idle);
+
+    harness.sleep->pending = {Event::Resumed};
+    outcome = harness.controller.ProcessSleepEvents();
+    EXPECT_TRUE(outcome.sleep.resumed && outcome.sleep.loggingIn);
+    EXPECT_EQ(harness.session().state, SessionState::WaitKeyReply);
+    EXPECT_EQ(harness.controller.directions(), (DirectionSet{true, true, false}));
+    harness.Serve();
+    harness.Tick();
+    EXPECT_TRUE(harness.controller.connected());
+    EXPECT_EQ(Occurrences(harness.Log(), "direction=20"), 2U);
+    EXPECT_TRUE(harness.sleep->held);
+}
+
+TEST(AccessControllerTest, AWakingTheClockSeesFirstLogsInAgainOnlyOnce) {
+    using Event = platform::SleepMonitor::Event;
+    Harness harness;
+    harness.LogIn(AccessController::kDirectionWorld);
+    harness.sleep->pending = {Event::Sleeping};
+    harness.controller.ProcessSleepEvents();
+    harness.Pass(3600);
+    TickOutcome outcome = harness.Tick();
+    EXPECT_TRUE(outcome.sleep.resumed && outcome.sleep.loggingIn);
+    harness.Tick();
+    EXPECT_TRUE(harness.controller.connected());
+    // The login manager's news of the waking, late, changes nothing.
+    harness.sleep->pending = {Event::Resumed};
+    outcome = harness.controller.ProcessSleepEvents();
+    EXPECT_FALSE(outcome.sleep.resumed);
+    harness.Tick();
+    EXPECT_EQ(Occurrences(harness.Log(), "in KeyRequest"), 2U);
+}
+
+TEST(AccessControllerTest, OnlyTheFirstLoginAfterTheWakingFailsWithoutABox) {
+    using Event = platform::SleepMonitor::Event;
+    Harness harness;
+    harness.LogIn();
+    harness.sleep->pending = {Event::Sleeping, Event::Resumed};
+    ASSERT_TRUE(harness.controller.ProcessSleepEvents().sleep.loggingIn);
+    // The network is not back: nothing is served.
+    harness.Pass(SessionClient::kKeyReplyTimeout + 1);
+    TickOutcome outcome = harness.controller.Tick();
+    EXPECT_EQ(outcome.errorBox, ErrorBox::None);
+    EXPECT_TRUE(outcome.sleep.noAnswer);
+    EXPECT_EQ(harness.session().state, SessionState::Idle);
+    EXPECT_EQ(harness.controller.directions(), kAllOpen);
+
+    harness.controller.ConnectDirection(AccessController::kDirectionLocal, harness.Typed());
+    harness.Pass(SessionClient::kKeyReplyTimeout + 1);
+    outcome = harness.controller.Tick();
+    EXPECT_EQ(outcome.errorBox, ErrorBox::NoAnswer);
+    EXPECT_FALSE(outcome.sleep.noAnswer);
 }
 
 TEST(AccessControllerTest, FiguresAndTrafficRowsFollowTheStatistics) {

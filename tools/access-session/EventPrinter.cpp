@@ -47,6 +47,15 @@ void EventPrinter::State(std::string_view state, const std::string& detail) {
     }
 }
 
+void EventPrinter::Sleep(std::string_view phase, std::string_view state) {
+    if (state.empty()) {
+        Emit("sleep", {{"phase", std::string(phase)}}, std::string(phase));
+    } else {
+        Emit("sleep", {{"phase", std::string(phase)}, {"state", std::string(state)}},
+             std::string(phase) + ": " + Words(state));
+    }
+}
+
 void EventPrinter::Balance(const std::string& text) {
     Emit("balance", {{"balance", text}}, "balance: " + text);
 }

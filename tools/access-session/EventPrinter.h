@@ -19,6 +19,9 @@ public:
     // state: logging-in, access-granted, connection-lost, restarting, logged-out. detail, when
     // not empty, is the direction of a login.
     void State(std::string_view state, const std::string& detail = {});
+    // phase: sleeping or resumed; state, when not empty, what the session did: logged-out,
+    // logging-in.
+    void Sleep(std::string_view phase, std::string_view state);
     void Balance(const std::string& text);
     void Quota(const std::string& megabytes);
     void Traffic(const std::string& label, const std::string& megabytes);

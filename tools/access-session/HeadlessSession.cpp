@@ -1,5 +1,6 @@
 #include "tools/access-session/HeadlessSession.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "access/StatusFormat.h"
@@ -30,8 +31,12 @@ std::string DirectionName(int code) {
 }  // namespace
 
 HeadlessSession::HeadlessSession(const SessionOptions& options, EventPrinter& printer,
-                                 platform::Clock clock)
-    : options_(options), printer_(printer), controller_(options.edition, std::move(clock)) {}
+                                 platform::Clock clock,
+                                 std::unique_ptr<platform::SleepMonitor> sleepMonitor)
+    : options_(options),
+      printer_(printer),
+      controller_(options.edition, std::move(clock), platform::BootClock(),
+                  std::move(sleepMonitor)) {}
 
 int HeadlessSession::Run() {
     if (controller_.loginData().password.empty()) {
@@ -46,14 +51,24 @@ int HeadlessSession::Run() {
                    options_.edition.hasDirections ? DirectionName(direction) : std::string());
     controller_.ConnectStored(direction);
 
-    auto deadline = std::chrono::steady_clock::now();
+    const auto tick = std::chrono::milliseconds(kTickMilliseconds);
+    auto deadline = std::chrono::steady_clock::now() + tick;
     for (;;) {
-        deadline += std::chrono::milliseconds(kTickMilliseconds);
-        if (stopSignals.WaitUntil(deadline)) {
+        const StopSignalWait::Wake wake =
+            stopSignals.WaitUntil(deadline, controller_.sleepDescriptor());
+        if (wake == StopSignalWait::Wake::Stop) {
             Stop();
             return tools::kExitSuccess;
         }
-        if (const std::optional<int> status = Show(controller_.Tick())) {
+        control::TickOutcome outcome;
+        if (wake == StopSignalWait::Wake::Readable) {
+            outcome = controller_.ProcessSleepEvents();
+        } else {
+            // After the process was stopped the missed ticks are not made up in a burst.
+            deadline = std::max(deadline + tick, std::chrono::steady_clock::now());
+            outcome = controller_.Tick();
+        }
+        if (const std::optional<int> status = Show(outcome)) {
             return *status;
         }
     }
@@ -68,6 +83,7 @@ std::optional<int> HeadlessSession::Show(const control::TickOutcome& outcome) {
         }
         return std::nullopt;
     }
+    ShowSleep(outcome.sleep);
     const session::SessionClient& session = controller_.session();
     if (outcome.faceTurned && controller_.connected()) {
         printer_.State("access-granted");
@@ -80,7 +96,7 @@ std::optional<int> HeadlessSession::Show(const control::TickOutcome& outcome) {
     if (outcome.message) {
         ShowMessage(*outcome.message);
     }
-    if (outcome.faceTurned && !controller_.connected()) {
+    if (outcome.faceTurned && !controller_.connected() && !outcome.sleep.loggedOut) {
         printer_.State(outcome.accessLost ? "connection-lost" : "logged-out");
     }
     if (outcome.restarted) {
@@ -91,10 +107,23 @@ std::optional<int> HeadlessSession::Show(const control::TickOutcome& outcome) {
         Stop();
         return tools::kExitSuccess;
     }
-    if (session.state == session::SessionState::Idle && (options_.once || !KeepsConnection())) {
+    if (session.state == session::SessionState::Idle && !controller_.resumePending() &&
+        (options_.once || !KeepsConnection())) {
+        if (outcome.sleep.noAnswer) {
+            printer_.Error(options_.edition.noAnswerText);
+        }
         return kExitNoAnswer;
     }
     return std::nullopt;
+}
+
+void HeadlessSession::ShowSleep(const control::SleepNews& news) {
+    if (news.sleeping) {
+        printer_.Sleep("sleeping", news.loggedOut ? "logged-out" : "");
+    }
+    if (news.resumed) {
+        printer_.Sleep("resumed", news.loggingIn ? "logging-in" : "");
+    }
 }
 
 void HeadlessSession::ShowFigures() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "access/AccessController.h"
 #include "platform/Clock.h"
+#include "platform/SleepMonitor.h"
 #include "tools/access-session/EventPrinter.h"
 #include "tools/access-session/SessionOptions.h"
 
@@ -21,8 +23,10 @@ public:
     static constexpr int kExitNoAnswer = 4;
     static constexpr int kTickMilliseconds = 1000;
 
-    // Works in the current directory, whose settings and history the controller loads.
-    HeadlessSession(const SessionOptions& options, EventPrinter& printer, platform::Clock clock);
+    // Works in the current directory, whose settings and history the controller loads; the
+    // sleep monitor, where there is one, tells of the machine's sleep.
+    HeadlessSession(const SessionOptions& options, EventPrinter& printer, platform::Clock clock,
+                    std::unique_ptr<platform::SleepMonitor> sleepMonitor);
 
     // Logs in and runs until the session ends or a stop signal comes; the exit status.
     int Run();
@@ -30,6 +34,8 @@ public:
 private:
     // What one tick said; an exit status when the program is to end.
     std::optional<int> Show(const control::TickOutcome& outcome);
+    // The machine's sleep and waking, with what the session did about them.
+    void ShowSleep(const control::SleepNews& news);
     // Balance, quota and traffic classes, each when it is new or has changed.
     void ShowFigures();
     void ShowMessage(const control::OperatorMessage& message);

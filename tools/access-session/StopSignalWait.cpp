@@ -1,8 +1,16 @@
 #include "tools/access-session/StopSignalWait.h"
 
-#include <cerrno>
-#include <ctime>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/FatalError.h"
 #include "platform/StopSignalSet.h"
 
 namespace access_session {
@@ -24,9 +32,15 @@ StopSignalWait::StopSignalWait() {
         sigaddset(&stopSignals_, signal);
     }
     ::sigprocmask(SIG_BLOCK, &stopSignals_, &previousMask_);
+    signalDescriptor_ = ::signalfd(-1, &stopSignals_, SFD_CLOEXEC);
+    if (signalDescriptor_ < 0) {
+        platform::ExitOnFatalError(std::string("cannot wait for the stop signals: ") +
+                                   std::strerror(errno));
+    }
 }
 
 StopSignalWait::~StopSignalWait() {
+    ::close(signalDescriptor_);
     // The program is ending: a stop that is still pending must not end it by its default
     // action once the signals are let through again.
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -37,19 +51,30 @@ StopSignalWait::~StopSignalWait() {
     ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
-bool StopSignalWait::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+StopSignalWait::Wake StopSignalWait::WaitUntil(std::chrono::steady_clock::time_point deadline,
+                                               int watched) {
     for (;;) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) {
-            return false;
+            return Wake::Deadline;
         }
+        std::array<pollfd, 2> entries{pollfd{signalDescriptor_, POLLIN, 0},
+                                      pollfd{watched, POLLIN, 0}};
+        const nfds_t count = watched >= 0 ? entries.size() : 1;
         const timespec timeout = ToTimespec(left);
-        if (::sigtimedwait(&stopSignals_, nullptr, &timeout) > 0) {
-            return true;
+        if (::ppoll(entries.data(), count, &timeout, nullptr) < 0) {
+            // Interrupted by another signal: the deadline decides.
+            if (errno == EINTR) {
+                continue;
+            }
+            platform::ExitOnFatalError(std::string("cannot wait for the next tick: ") +
+                                       std::strerror(errno));
         }
-        // Interrupted by another signal, or the time ran out: the deadline decides.
-        if (errno != EINTR && errno != EAGAIN) {
-            return false;
+        if (entries[0].revents != 0) {
+            return Wake::Stop;
+        }
+        if (count > 1 && entries[1].revents != 0) {
+            return Wake::Readable;
         }
     }
 }

@@ -10,18 +10,23 @@ namespace access_session {
 // waiting for them: a stop ends the wait at once, and the session then logs out.
 class StopSignalWait {
 public:
+    enum class Wake { Deadline, Stop, Readable };
+
     StopSignalWait();
     ~StopSignalWait();
 
     StopSignalWait(const StopSignalWait&) = delete;
     StopSignalWait& operator=(const StopSignalWait&) = delete;
 
-    // Waits until the deadline; true when a stop signal came first.
-    bool WaitUntil(std::chrono::steady_clock::time_point deadline);
+    // Waits until the deadline, a stop signal or, when watched is not -1, that descriptor
+    // becoming readable, whichever comes first.
+    Wake WaitUntil(std::chrono::steady_clock::time_point deadline, int watched = -1);
 
 private:
     sigset_t stopSignals_{};
     sigset_t previousMask_{};
+    // The held-back stop signals, readable once one is pending.
+    int signalDescriptor_ = -1;
 };
 
 }  // namespace access_session

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DirectoryLock.h"
+#include "platform/LogindSleepMonitor.h"
 #include "tools/access-session/EventPrinter.h"
 #include "tools/access-session/HeadlessSession.h"
 #include "tools/access-session/SessionOptions.h"
@@ -28,7 +29,8 @@ int RunSession(const access_session::SessionOptions& options) {
         printer.Fail(lock.holder() + " already runs the session of " + options.directory);
         return tools::kExitFailure;
     }
-    access_session::HeadlessSession session(options, printer, platform::SystemClock());
+    access_session::HeadlessSession session(options, printer, platform::SystemClock(),
+                                            platform::LogindSleepMonitor::Open());
     return session.Run();
 }
 
