@@ -80,9 +80,10 @@ class World:
     all), an access server, and the program, whose cln.ini logs in at start against it. Each
     process leads a group of its own; all end with the with-block."""
 
-    def __init__(self, program, system_bus=True):
+    def __init__(self, program, system_bus=True, logind=True):
         self.name = program
         self.system_bus = system_bus
+        self.with_logind = logind
         self._stack = contextlib.ExitStack()
         self._logs = {}
 
@@ -110,6 +111,7 @@ class World:
             _, bus = self._spawn("bus", ["dbus-daemon", "--config-file", config, "--nofork",
                                          "--print-address"])
             system_address = self.wait(lambda: bus.lines()[:1], "the system bus")[0]
+        if self.system_bus and self.with_logind:
             self.logind_process, self.logind = self._spawn(
                 "logind", [sys.executable, HERE / "fake_logind.py", "--address", system_address],
                 stdin=subprocess.PIPE)
@@ -229,12 +231,20 @@ class SleepTest(unittest.TestCase):
         self.assertEqual(stop(world.program), 0, f"{world.name} did not end cleanly on SIGTERM"
                                                  f"\n{world.report()}")
 
-    def test_without_system_bus_logs_in_all_the_same(self):
+    def test_without_login_manager_logs_in_all_the_same(self):
         for program in PROGRAMS:
-            with self.subTest(program=program), World(program, system_bus=False) as world:
-                world.wait(lambda: world.server.count(r"in AccessRequest "), "access granted")
-                self.assertEqual(stop(world.program), 0, f"{world.name} did not end cleanly on "
-                                                         f"SIGTERM\n{world.report()}")
+            for bus in (False, True):
+                with self.subTest(program=program, system_bus=bus), \
+                        World(program, system_bus=bus, logind=False) as world:
+                    self.logs_in(world)
+
+    def logs_in(self, world):
+        """Without a bus, or with a bus where nobody answers for the login manager, the
+        program logs in and out as ever."""
+        world.wait(lambda: world.server.count(r"in AccessRequest "), "access granted")
+        self.assertEqual(stop(world.program), 0,
+                         f"{world.name} did not end cleanly on SIGTERM\n{world.report()}")
+        world.wait(lambda: world.server.count(r"in Logout "), "the Logout at the end")
 
 
 if __name__ == "__main__":
