@@ -39,7 +39,9 @@ QSize ResourceIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::Stat
 QList<QSize> ResourceIconEngine::availableSizes(QIcon::Mode, QIcon::State) {
     QList<QSize> sizes;
     for (const int size : UiResources::kIconSizes) {
-        sizes.append(QSize(size, size));
+        if (size <= UiResources::kLargestListedIconSize) {
+            sizes.append(QSize(size, size));
+        }
     }
     return sizes;
 }

@@ -16,6 +16,11 @@ class UiResources {
 public:
     // Each icon comes drawn at these sizes, so trays and panels at any scale draw it crisply.
     static constexpr std::array kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+    // The largest size an icon lists as its own: what title bars, task bars and trays draw.
+    // Every listed size is decoded and sent to the display server with each window and over
+    // the bus with each tray face; a launcher or a task switcher that wants a larger image finds
+    // it in the installed theme by the desktop entry's name.
+    static constexpr int kLargestListedIconSize = 64;
 
     // Each edition's templates lie in a folder named after it.
     static QString DialogPath(std::string_view edition, int id);

@@ -16,7 +16,8 @@ from desktop_session import is_mapped, is_painted, is_withdrawn, wait_until, win
 
 ITEM_INTERFACE = "org.kde.StatusNotifierItem"
 MENU_INTERFACE = "com.canonical.dbusmenu"
-ICON_SIZES = {16, 22, 24, 32, 48, 64, 128, 256}
+# The sizes a tray draws; larger ones come from the installed theme.
+ICON_SIZES = {16, 22, 24, 32, 48, 64}
 
 # The menus of both faces, separators as "-".
 MENUS = {

@@ -237,11 +237,12 @@ private slots:
         QCOMPARE(boxes[0]->windowTitle(), caption);
         QVERIFY(QTest::qWaitForWindowExposed(boxes[0]));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
-        // Every window carries the program's icon, at every size.
+        // Every window carries the program's icon, at the sizes title bars and task bars draw.
+        const QList<QSize> listed = {QSize(16, 16), QSize(22, 22), QSize(24, 24),
+                                     QSize(32, 32), QSize(48, 48), QSize(64, 64)};
         const QList<const QWidget*> windows = {&window, &window.pager(), boxes[0]};
         for (const QWidget* shown : windows) {
-            QCOMPARE(shown->windowIcon().availableSizes().size(),
-                     static_cast<qsizetype>(ui::UiResources::kIconSizes.size()));
+            QCOMPARE(shown->windowIcon().availableSizes(), listed);
         }
 
         QTest::mouseClick(window.ControlAs<QPushButton>(MainDialog::kLocalButtonId),
