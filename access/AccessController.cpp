@@ -129,13 +129,11 @@ TickOutcome AccessController::Tick() {
         // The program runs again, whether or not the news of the waking has come.
         HandleSleepEvents({platform::SleepMonitor::Event::Resumed}, outcome);
     }
-    session::StepResult result = session::StepResult::StepOk;
-    if (jumped && session_.accessGranted != 0) {
+    const bool lostInPause = jumped && session_.accessGranted != 0;
+    if (lostInPause) {
         TraceLine("the clock jumped: the session is lost");
-        result = session_.Drop();
-    } else {
-        result = session_.Step();
     }
+    session::StepResult result = lostInPause ? session_.Drop() : session_.Step();
     if (session_.state != session::SessionState::WaitKeyReply) {
         const bool quiet = std::exchange(quietNoAnswer_, false);
         if (result == session::StepResult::StepNoAnswer && quiet) {

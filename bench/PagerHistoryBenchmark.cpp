@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "bench/BenchDirectory.h"
 #include "history/PagerHistory.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ void AppendMessages(benchmark::State& state) {
 }
 
 void SaveHistory(benchmark::State& state) {
-    const bench::BenchDirectory directory;
+    const testing_support::ScratchDirectory directory(
+        testing_support::ScratchDirectory::MemoryFolder());
     PagerHistory history;
     AddMessages(history, state.range(0));
     for (auto _ : state) {
@@ -51,7 +52,8 @@ void SaveHistory(benchmark::State& state) {
 }
 
 void LoadHistory(benchmark::State& state) {
-    const bench::BenchDirectory directory;
+    const testing_support::ScratchDirectory directory(
+        testing_support::ScratchDirectory::MemoryFolder());
     PagerHistory written;
     AddMessages(written, state.range(0));
     if (written.SaveHistory() != 0) {

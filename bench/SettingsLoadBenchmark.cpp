@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <fstream>
 
-#include "bench/BenchDirectory.h"
 #include "settings/SettingsStore.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ void WriteSettingsFile(std::int64_t lines) {
 }
 
 void LoadSettings(benchmark::State& state) {
-    const bench::BenchDirectory directory;
+    const testing_support::ScratchDirectory directory(
+        testing_support::ScratchDirectory::MemoryFolder());
     WriteSettingsFile(state.range(0));
     for (auto _ : state) {
         settings::SettingsStore store;

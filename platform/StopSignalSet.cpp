@@ -1,7 +1,5 @@
 #include "platform/StopSignalSet.h"
 
-#include <csignal>
-
 namespace platform {
 
 namespace {
@@ -14,9 +12,11 @@ bool IgnoredAtStart(int signal) {
 }  // namespace
 
 std::vector<int> StopSignalSet::Handled() {
-    std::vector<int> signals = {SIGTERM, SIGINT};
-    if (!IgnoredAtStart(SIGHUP)) {
-        signals.push_back(SIGHUP);
+    std::vector<int> signals;
+    for (const int signal : kSignals) {
+        if (signal != SIGHUP || !IgnoredAtStart(signal)) {
+            signals.push_back(signal);
+        }
     }
     return signals;
 }

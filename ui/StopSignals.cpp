@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <array>
 #include <csignal>
 
 #include "platform/StopSignalSet.h"
@@ -14,8 +13,6 @@ namespace {
 
 // The handler may only write to a descriptor; the notifier reads it on the event loop.
 int signalPipe[2] = {-1, -1};
-
-constexpr std::array kStopSignals = {SIGTERM, SIGINT, SIGHUP};
 
 void OnStopSignal(int) {
     const char byte = 1;
@@ -45,7 +42,7 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent) {
 }
 
 StopSignals::~StopSignals() {
-    for (const int signal : kStopSignals) {
+    for (const int signal : platform::StopSignalSet::kSignals) {
         std::signal(signal, SIG_IGN);
     }
     notifier_.reset();

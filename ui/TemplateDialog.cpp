@@ -71,9 +71,13 @@ void NameByLabel(QWidget* control, const QString& text, QWidget* label) {
 }  // namespace
 
 TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
+    : TemplateDialog(dialogTemplate, TemplateFont(dialogTemplate), parent) {}
+
+TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, const QFont& font,
+                               QWidget* parent)
     : QDialog(parent, WindowFlags(dialogTemplate)),
-      units_(DialogUnits::FromFontMetrics(QFontMetrics(TemplateFont(dialogTemplate)))) {
-    setFont(TemplateFont(dialogTemplate));
+      units_(DialogUnits::FromFontMetrics(QFontMetrics(font))) {
+    setFont(font);
     setWindowTitle(dialogTemplate.caption);
     setFixedSize(units_.ToPixels(dialogTemplate.rect).size());
     std::vector<QWidget*> widgets;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <QPushButton>
 #include <QWidget>
 
@@ -43,6 +44,10 @@ protected:
     int ExecOver(QWidget* owner);
 
 private:
+    // The template's font is resolved once: the dialog units are measured in it and the
+    // controls drawn in it.
+    TemplateDialog(const DialogTemplate& dialogTemplate, const QFont& font, QWidget* parent);
+
     QWidget* CreateControl(const ControlTemplate& control);
     QWidget* CreateButton(const ControlTemplate& control);
     QWidget* CreateEdit(const ControlTemplate& control);

@@ -11,23 +11,16 @@
 #include "ServerProcess.h"
 #include "support/ScratchDirectory.h"
 #include "support/TestAccount.h"
+#include "support/TestData.h"
 
 namespace {
 
 using e2e::ChildProcess;
 using e2e::ServerProcess;
+using testing_support::Occurrences;
 using testing_support::ScratchDirectory;
 using testing_support::ServerArguments;
 using testing_support::SettingsArguments;
-
-std::size_t Count(const std::string& text, const std::string& piece) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos;
-         at = text.find(piece, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 std::size_t CountLines(const std::vector<std::string>& lines,
                        const std::vector<std::string>& words) {
@@ -82,13 +75,13 @@ TEST_F(ProgramsTest, EditionsOneAfterTheOtherKeepEachOthersLines) {
 
     RunOneSession(ACCESS_CLIENT_PATH, directory);
     const std::string afterClient = *ScratchDirectory::Read(directory + "/history.ini");
-    EXPECT_EQ(Count(afterClient, "Greetings\r\n"), 1u);
+    EXPECT_EQ(Occurrences(afterClient, "Greetings\r\n"), 1u);
 
     RunOneSession(ACCESS_MARVO_PATH, directory);
     EXPECT_EQ(CountLines(server_.Lines(), {"in", "AccessRequest", "length=24"}), 1u);
     const std::string afterMarvo = *ScratchDirectory::Read(directory + "/history.ini");
     EXPECT_TRUE(afterMarvo.starts_with(afterClient));
-    EXPECT_EQ(Count(afterMarvo, "Greetings\r\n"), 2u);
+    EXPECT_EQ(Occurrences(afterMarvo, "Greetings\r\n"), 2u);
 
     const std::string settings = *ScratchDirectory::Read(directory + "/cln.ini");
     EXPECT_NE(settings.find("AutoConnectRes = 2\r\n"), std::string::npos) << settings;

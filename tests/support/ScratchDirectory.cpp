@@ -9,10 +9,17 @@
 
 namespace testing_support {
 
-ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "settings-XXXXXX").string();
+namespace {
+
+constexpr char kMemoryFolder[] = "/dev/shm";
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory(const std::filesystem::path& parent)
+    : previous_(std::filesystem::current_path()) {
+    std::string pattern = (parent / "access-scratch-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a scratch directory");
+        throw std::runtime_error("cannot create a scratch directory in " + parent.string());
     }
     path_ = pattern;
     std::filesystem::current_path(path_);
@@ -24,6 +31,14 @@ ScratchDirectory::~ScratchDirectory() {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path ScratchDirectory::MemoryFolder() {
+    std::error_code error;
+    if (std::filesystem::is_directory(kMemoryFolder, error)) {
+        return kMemoryFolder;
+    }
+    return std::filesystem::temp_directory_path();
 }
 
 void ScratchDirectory::Write(const std::string& name, std::string_view bytes) {

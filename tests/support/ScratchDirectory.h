@@ -12,7 +12,11 @@ namespace testing_support {
 // that opens its files by bare names. Removed afterwards, whatever modes a test left on it.
 class ScratchDirectory {
 public:
-    ScratchDirectory();
+    explicit ScratchDirectory(
+        const std::filesystem::path& parent = std::filesystem::temp_directory_path());
+    // A file system in memory where there is one (the temporary folder otherwise), so that a
+    // slow disk does not swamp what a benchmark measures.
+    static std::filesystem::path MemoryFolder();
     ~ScratchDirectory();
 
     ScratchDirectory(const ScratchDirectory&) = delete;

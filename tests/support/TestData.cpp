@@ -51,4 +51,13 @@ std::string ParamName(std::string_view caseName) {
     return name.empty() ? "Case" : name;
 }
 
+std::size_t Occurrences(std::string_view text, std::string_view piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string_view::npos;
+         at = text.find(piece, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace testing_support

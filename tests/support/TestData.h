@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,5 +18,8 @@ std::string ToHex(const std::vector<std::uint8_t>& bytes);
 
 // A vector case's name as a GoogleTest parameter name: letters and digits only.
 std::string ParamName(std::string_view caseName);
+
+// How many times piece occurs in text, overlapping occurrences included.
+std::size_t Occurrences(std::string_view text, std::string_view piece);
 
 }  // namespace testing_support

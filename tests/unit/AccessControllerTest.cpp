@@ -22,6 +22,7 @@ using control::ErrorBox;
 using control::TickOutcome;
 using session::SessionClient;
 using session::SessionState;
+using testing_support::Occurrences;
 using testing_support::ScratchDirectory;
 using testing_support::StoredSettings;
 
@@ -107,15 +108,6 @@ private:
         return monitor;
     }
 };
-
-std::size_t Occurrences(const std::string& text, const std::string& words) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(words); at != std::string::npos;
-         at = text.find(words, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 TEST(AccessControllerTest, StartsFromTheStoredLoginWithoutConnecting) {
     Harness harness;

@@ -43,7 +43,7 @@ StopSignalWait::~StopSignalWait() {
     ::close(signalDescriptor_);
     // The program is ending: a stop that is still pending must not end it by its default
     // action once the signals are let through again.
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int signal : platform::StopSignalSet::kSignals) {
         if (sigismember(&stopSignals_, signal) == 1) {
             ::signal(signal, SIG_IGN);
         }
