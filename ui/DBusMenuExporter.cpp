@@ -1,6 +1,7 @@
 #include "ui/DBusMenuExporter.h"
 
 #include <QAction>
+#include <QDBusError>
 #include <QGuiApplication>
 
 #include "ui/LogCategories.h"
@@ -11,8 +12,6 @@ namespace {
 
 constexpr uint kProtocolVersion = 3;
 constexpr int kRootId = 0;
-// Separators carry no command; they are numbered by their place, well below any command id.
-constexpr int kFirstSeparatorId = 1;
 constexpr char kClickedEvent[] = "clicked";
 
 // The host reads an underscore as the mark of a mnemonic; an ampersand marks one here.
@@ -42,6 +41,15 @@ void DBusMenuExporter::SetMenu(QMenu* menu) {
         return;
     }
     menu_ = menu;
+    // Separators carry no command. Each is numbered once, below any command id, so that no two
+    // menus shown over a run share an id: hosts keep their items by id across layouts.
+    if (menu != nullptr) {
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator() && !separatorIds_.contains(action)) {
+                separatorIds_.insert(action, static_cast<int>(separatorIds_.size()) + 1);
+            }
+        }
+    }
     ++revision_;
     emit LayoutUpdated(revision_, kRootId);
 }
@@ -62,19 +70,17 @@ QStringList DBusMenuExporter::iconThemePath() const {
     return {};
 }
 
-int DBusMenuExporter::ItemId(int position) const {
-    const QAction* action = menu_->actions().at(position);
-    return action->isSeparator() ? kFirstSeparatorId + position : action->data().toInt();
+int DBusMenuExporter::ItemId(const QAction* action) const {
+    return action->isSeparator() ? separatorIds_.value(action) : action->data().toInt();
 }
 
 QAction* DBusMenuExporter::ActionFor(int id) const {
     if (menu_.isNull() || id == kRootId) {
         return nullptr;
     }
-    const QList<QAction*> actions = menu_->actions();
-    for (int position = 0; position < actions.size(); ++position) {
-        if (ItemId(position) == id) {
-            return actions[position];
+    for (QAction* action : menu_->actions()) {
+        if (ItemId(action) == id) {
+            return action;
         }
     }
     return nullptr;
@@ -110,8 +116,8 @@ DBusMenuLayoutItem DBusMenuExporter::Layout(int id, const QStringList& names) co
     item.id = id;
     item.properties = Properties(id, names);
     if (id == kRootId && !menu_.isNull()) {
-        for (int position = 0; position < menu_->actions().size(); ++position) {
-            item.children.append(Layout(ItemId(position), names));
+        for (const QAction* action : menu_->actions()) {
+            item.children.append(Layout(ItemId(action), names));
         }
     }
     return item;
@@ -164,6 +170,10 @@ QList<int> DBusMenuExporter::EventGroup(const DBusMenuEventList& events) {
         } else {
             Event(event.id, event.eventId, event.data, event.timestamp);
         }
+    }
+    // The protocol answers a group none of whose ids exists with an error.
+    if (!events.isEmpty() && idErrors.size() == events.size() && calledFromDBus()) {
+        sendErrorReply(QDBusError::InvalidArgs, "the menu has none of these items");
     }
     return idErrors;
 }

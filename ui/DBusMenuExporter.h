@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusVariant>
+#include <QHash>
 #include <QList>
 #include <QMenu>
 #include <QObject>
@@ -19,7 +21,7 @@ namespace ui {
 // menu itself and reports the item chosen. An item chosen there triggers the menu's action, just
 // as a click into the menu on screen does. The menu shown can be swapped at any time; the host
 // is told to fetch the new layout.
-class DBusMenuExporter : public QObject {
+class DBusMenuExporter : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
     Q_PROPERTY(uint Version READ version)
@@ -60,14 +62,15 @@ signals:
     Q_SCRIPTABLE void ItemActivationRequested(int id, uint timestamp);
 
 private:
-    // An item's id: the command id of an action, a place-bound id for a separator.
-    int ItemId(int position) const;
+    // An item's id: the command id of an action, the number given to a separator.
+    int ItemId(const QAction* action) const;
     // Null for the root and for ids the current menu does not have.
     QAction* ActionFor(int id) const;
     QVariantMap Properties(int id, const QStringList& names) const;
     DBusMenuLayoutItem Layout(int id, const QStringList& names) const;
 
     QPointer<QMenu> menu_;
+    QHash<const QAction*, int> separatorIds_;
     uint revision_ = 1;
 };
 

@@ -4,18 +4,31 @@
 
 namespace ui {
 
+namespace {
+
+// Qt's D-Bus layer finds a method's types by the names the method's signature spells, so a
+// list is registered under its alias as well; a method whose type it cannot find is left out
+// of the object, and hosts calling it get UnknownMethod.
+template <typename List>
+void RegisterList(const char* alias) {
+    qDBusRegisterMetaType<List>();
+    qRegisterMetaType<List>(alias);
+}
+
+}  // namespace
+
 void RegisterDBusTrayTypes() {
     static const bool registered = [] {
         qDBusRegisterMetaType<DBusImage>();
-        qDBusRegisterMetaType<DBusImageList>();
+        RegisterList<DBusImageList>("ui::DBusImageList");
         qDBusRegisterMetaType<DBusToolTip>();
         qDBusRegisterMetaType<DBusMenuLayoutItem>();
         qDBusRegisterMetaType<DBusMenuItemProperties>();
-        qDBusRegisterMetaType<DBusMenuItemPropertiesList>();
+        RegisterList<DBusMenuItemPropertiesList>("ui::DBusMenuItemPropertiesList");
         qDBusRegisterMetaType<DBusMenuItemKeys>();
-        qDBusRegisterMetaType<DBusMenuItemKeysList>();
+        RegisterList<DBusMenuItemKeysList>("ui::DBusMenuItemKeysList");
         qDBusRegisterMetaType<DBusMenuEvent>();
-        qDBusRegisterMetaType<DBusMenuEventList>();
+        RegisterList<DBusMenuEventList>("ui::DBusMenuEventList");
         return true;
     }();
     static_cast<void>(registered);

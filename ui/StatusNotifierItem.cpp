@@ -1,8 +1,8 @@
 #include "ui/StatusNotifierItem.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QImage>
 #include <QPixmap>
@@ -60,28 +60,13 @@ StatusNotifierItem::~StatusNotifierItem() {
     Unregister();
 }
 
-bool StatusNotifierItem::HostAvailable() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(kWatcherService)) {
-        return false;
-    }
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kPropertiesInterface, "Get");
-    get << QString(kWatcherInterface) << QString("IsStatusNotifierHostRegistered");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, kWatcherTimeoutMilliseconds);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        qCDebug(lcUi) << "tray: the watcher did not answer:" << reply.errorMessage();
-        return false;
-    }
-    return reply.arguments().first().value<QDBusVariant>().variant().toBool();
-}
-
 bool StatusNotifierItem::Register() {
     if (registered_) {
         return true;
     }
     if (!connection_.isConnected() || !connection_.registerService(serviceName_)) {
         qCDebug(lcUi) << "tray: no name on the session bus";
+        SetHosting(Hosting::NotHosted);
         return false;
     }
     if (!connection_.registerObject(kObjectPath, this,
@@ -92,13 +77,23 @@ bool StatusNotifierItem::Register() {
         qCDebug(lcUi) << "tray: the item could not be exported";
         connection_.unregisterObject(kObjectPath);
         connection_.unregisterService(serviceName_);
+        SetHosting(Hosting::NotHosted);
         return false;
     }
     registered_ = true;
-    auto* watcher = new QDBusServiceWatcher(kWatcherService, connection_,
-                                            QDBusServiceWatcher::WatchForRegistration, this);
-    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
-            &StatusNotifierItem::TellWatcher);
+    if (watcherFollower_ == nullptr) {
+        // Qt matches these signals against the watcher's present owner, so another program
+        // cannot speak for it.
+        watcherFollower_ = new QDBusServiceWatcher(kWatcherService, connection_,
+                                                   QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(watcherFollower_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                &StatusNotifierItem::OnWatcherOwnerChanged);
+        for (const char* signal :
+             {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
+            connection_.connect(kWatcherService, kWatcherPath, kWatcherInterface, signal, this,
+                                SLOT(AskWhetherHosted()));
+        }
+    }
     TellWatcher();
     return true;
 }
@@ -111,6 +106,17 @@ void StatusNotifierItem::Unregister() {
     connection_.unregisterObject(DBusMenuExporter::kObjectPath);
     connection_.unregisterObject(kObjectPath);
     connection_.unregisterService(serviceName_);
+    SetHosting(Hosting::NotHosted);
+}
+
+void StatusNotifierItem::OnWatcherOwnerChanged(const QString&, const QString&,
+                                               const QString& newOwner) {
+    if (newOwner.isEmpty()) {
+        qCDebug(lcUi) << "tray: the watcher left";
+        SetHosting(Hosting::NotHosted);
+    } else {
+        TellWatcher();
+    }
 }
 
 void StatusNotifierItem::TellWatcher() {
@@ -121,8 +127,57 @@ void StatusNotifierItem::TellWatcher() {
     QDBusMessage call = QDBusMessage::createMethodCall(
         kWatcherService, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem");
     call << serviceName_;
-    // Not waited for: the tick must not wait on a panel.
-    connection_.send(call);
+    // No watcher is started for the item: a panel that comes later is followed instead.
+    call.setAutoStartService(false);
+    // Answered later: the tick must not wait on a panel.
+    WhenAnswered(connection_.asyncCall(call, kWatcherTimeoutMilliseconds),
+                 [this](const QDBusMessage& reply) {
+                     if (reply.type() == QDBusMessage::ErrorMessage) {
+                         qCDebug(lcUi) << "tray: no watcher took the item:" << reply.errorMessage();
+                         SetHosting(Hosting::NotHosted);
+                     } else {
+                         AskWhetherHosted();
+                     }
+                 });
+}
+
+void StatusNotifierItem::AskWhetherHosted() {
+    if (!registered_) {
+        return;
+    }
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kPropertiesInterface, "Get");
+    get << QString(kWatcherInterface) << QString("IsStatusNotifierHostRegistered");
+    get.setAutoStartService(false);
+    WhenAnswered(
+        connection_.asyncCall(get, kWatcherTimeoutMilliseconds), [this](const QDBusMessage& reply) {
+            const bool hosted = reply.type() == QDBusMessage::ReplyMessage &&
+                                !reply.arguments().isEmpty() &&
+                                reply.arguments().first().value<QDBusVariant>().variant().toBool();
+            SetHosting(hosted ? Hosting::Hosted : Hosting::NotHosted);
+        });
+}
+
+void StatusNotifierItem::WhenAnswered(const QDBusPendingCall& call,
+                                      const std::function<void(const QDBusMessage&)>& handle) {
+    auto* answer = new QDBusPendingCallWatcher(call, this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this,
+            [this, handle](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                // An answer to an item since taken off the bus changes nothing.
+                if (registered_) {
+                    handle(finished->reply());
+                }
+            });
+}
+
+void StatusNotifierItem::SetHosting(Hosting hosting) {
+    if (hosting == hosting_) {
+        return;
+    }
+    hosting_ = hosting;
+    qCDebug(lcUi) << "tray: shown by a host:" << (hosting == Hosting::Hosted);
+    emit hostingChanged();
 }
 
 void StatusNotifierItem::SetIcon(const QIcon& icon) {
@@ -165,5 +220,9 @@ void StatusNotifierItem::Activate(int, int) {
 void StatusNotifierItem::SecondaryActivate(int, int) {}
 
 void StatusNotifierItem::Scroll(int, const QString&) {}
+
+void StatusNotifierItem::ProvideXdgActivationToken(const QString& token) {
+    emit activationTokenProvided(token);
+}
 
 }  // namespace ui

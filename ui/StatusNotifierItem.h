@@ -1,23 +1,30 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 #include "ui/DBusMenuExporter.h"
 #include "ui/DBusTrayTypes.h"
 
+class QDBusServiceWatcher;
 class QMenu;
 
 namespace ui {
 
 // A tray icon on a StatusNotifierItem host (the panels of KDE Plasma, of GNOME with the
-// AppIndicator extension and of most Wayland desktops): an item on the session bus that the
-// host's watcher knows of, with its menu exported beside it. The host draws the icon and the
-// menu; a click on an item triggers the menu's action here.
+// AppIndicator extension, of Xfce and of most Wayland desktops): an item on the session bus
+// that the host's watcher knows of, with its menu exported beside it. The host draws the icon
+// and the menu; a click on an item triggers the menu's action here. Watchers and hosts come and
+// go while the program runs (a panel starting late, a shell restarting, an extension switched
+// on), so the item follows them for as long as it is registered and says whether one shows it.
 class StatusNotifierItem : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -46,12 +53,12 @@ public:
                        QObject* parent = nullptr);
     ~StatusNotifierItem() override;
 
-    // Whether the session bus has a watcher with a host that shows items.
-    static bool HostAvailable();
+    // Whether a host shows the item, as far as the watcher has said.
+    enum class Hosting { Unknown, Hosted, NotHosted };
 
-    // Takes a name on the session bus, exports the item and its menu and tells the watcher;
-    // false when any of that fails. A watcher that starts later (a panel restarting) is told
-    // again.
+    // Takes a name on the session bus, exports the item and its menu and offers it to the
+    // watcher, now and whenever a watcher starts; false when there is no bus or the export
+    // fails. Whether a host shows it is told later, through hostingChanged().
     bool Register();
     // Leaves the host's tray: the name is given back and the item removed.
     void Unregister();
@@ -59,6 +66,7 @@ public:
     void SetIcon(const QIcon& icon);
     void SetMenu(QMenu* menu);
     bool isRegistered() const { return registered_; }
+    Hosting hosting() const { return hosting_; }
 
     QString category() const;
     QString id() const { return id_; }
@@ -78,6 +86,9 @@ public slots:
     void Activate(int x, int y);
     void SecondaryActivate(int x, int y);
     void Scroll(int delta, const QString& orientation);
+    // The host's xdg-activation token for the activation that follows, on Wayland the only
+    // way a program may raise its own window.
+    void ProvideXdgActivationToken(const QString& token);
 
 signals:
     Q_SCRIPTABLE void NewTitle();
@@ -91,9 +102,20 @@ signals:
     void activated();
     // A host that draws no menu of its own asks for one at a place on the screen.
     void contextMenuRequested(const QPoint& position);
+    void activationTokenProvided(const QString& token);
+    void hostingChanged();
+
+private slots:
+    void OnWatcherOwnerChanged(const QString& name, const QString& oldOwner,
+                               const QString& newOwner);
+    void AskWhetherHosted();
 
 private:
     void TellWatcher();
+    // Runs handle with the answer to call, unless the item has left the bus meanwhile.
+    void WhenAnswered(const QDBusPendingCall& call,
+                      const std::function<void(const QDBusMessage&)>& handle);
+    void SetHosting(Hosting hosting);
 
     QDBusConnection connection_;
     QString serviceName_;
@@ -102,7 +124,9 @@ private:
     QString toolTip_;
     DBusImageList iconPixmap_;
     DBusMenuExporter menuExporter_;
+    QDBusServiceWatcher* watcherFollower_ = nullptr;
     bool registered_ = false;
+    Hosting hosting_ = Hosting::Unknown;
 };
 
 }  // namespace ui

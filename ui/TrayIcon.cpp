@@ -14,9 +14,12 @@ namespace ui {
 
 namespace {
 
-// Only X11 lets a program place a pop-up menu anywhere on the screen.
-bool MayPlacePopUps() {
+bool OnX11() {
     return QGuiApplication::platformName() == "xcb";
+}
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith("wayland");
 }
 
 }  // namespace
@@ -29,7 +32,9 @@ TrayIcon::TrayIcon(const EditionDescription& edition, QWidget* window)
       connectedMenu_(MenuTemplate::Load(edition.rules.name, kConnectedMenuId).Build(nullptr)),
       currentMenu_(notConnectedMenu_.get()),
       connectedImage_(UiResources::Icon(kConnectedIcon)),
-      notConnectedImage_(UiResources::Icon(kNotConnectedIcon)) {
+      notConnectedImage_(UiResources::Icon(kNotConnectedIcon)),
+      item_(
+          new StatusNotifierItem(edition.desktopFileName, window->windowTitle(), toolTip_, this)) {
     // Both menus live as long as the icon, so one that is open when the face changes stays
     // usable and its command is handled as usual.
     for (QMenu* menu : {notConnectedMenu_.get(), connectedMenu_.get()}) {
@@ -37,42 +42,32 @@ TrayIcon::TrayIcon(const EditionDescription& edition, QWidget* window)
                 [this](QAction* action) { emit commandChosen(action->data().toInt()); });
     }
     window_->installEventFilter(this);
-    if (StatusNotifierItem::HostAvailable()) {
-        qCDebug(lcUi) << "tray: a StatusNotifierItem host";
-        item_ =
-            new StatusNotifierItem(edition.desktopFileName, window_->windowTitle(), toolTip_, this);
-        item_->SetIcon(notConnectedImage_);
-        item_->SetMenu(currentMenu_);
-        connect(item_, &StatusNotifierItem::activated, this, &TrayIcon::RestoreWindow);
-        connect(item_, &StatusNotifierItem::contextMenuRequested, this,
-                [this](const QPoint& position) {
-                    if (MayPlacePopUps()) {
-                        currentMenu_->popup(position);
-                    }
-                });
-        return;
-    }
-    systemTrayIcon_ = new QSystemTrayIcon(notConnectedImage_, this);
-    systemTrayIcon_->setToolTip(toolTip_);
-    connect(systemTrayIcon_, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
+    item_->SetIcon(notConnectedImage_);
+    item_->SetMenu(currentMenu_);
+    connect(item_, &StatusNotifierItem::activated, this, &TrayIcon::RestoreWindow);
+    connect(item_, &StatusNotifierItem::contextMenuRequested, this, [this](const QPoint& position) {
+        // Only X11 lets a program place a pop-up menu anywhere on the screen.
+        if (OnX11()) {
+            currentMenu_->popup(position);
+        }
+    });
+    connect(item_, &StatusNotifierItem::activationTokenProvided, this,
+            [this](const QString& token) { activationToken_ = token; });
+    connect(item_, &StatusNotifierItem::hostingChanged, this, &TrayIcon::OnTrayChanged);
 }
 
 TrayIcon::~TrayIcon() = default;
 
 void TrayIcon::Show() {
     shown_ = true;
-    if (item_ != nullptr) {
-        item_->Register();
-    } else {
-        systemTrayIcon_->show();
-    }
+    item_->Register();
+    OnTrayChanged();
 }
 
 void TrayIcon::Remove() {
     shown_ = false;
-    if (item_ != nullptr) {
-        item_->Unregister();
-    } else {
+    item_->Unregister();
+    if (systemTrayIcon_ != nullptr) {
         systemTrayIcon_->hide();
     }
 }
@@ -80,27 +75,51 @@ void TrayIcon::Remove() {
 void TrayIcon::SetConnected(bool connected) {
     currentMenu_ = connected ? connectedMenu_.get() : notConnectedMenu_.get();
     const QIcon& image = connected ? connectedImage_ : notConnectedImage_;
-    if (item_ != nullptr) {
-        item_->SetIcon(image);
-        item_->SetMenu(currentMenu_);
-    } else {
+    item_->SetIcon(image);
+    item_->SetMenu(currentMenu_);
+    if (systemTrayIcon_ != nullptr) {
         systemTrayIcon_->setIcon(image);
     }
+}
+
+bool TrayIcon::onStatusNotifierHost() const {
+    return item_->hosting() == StatusNotifierItem::Hosting::Hosted;
 }
 
 bool TrayIcon::IsAvailable() const {
     if (!shown_) {
         return false;
     }
-    if (item_ != nullptr) {
-        return item_->isRegistered();
+    if (onStatusNotifierHost()) {
+        return true;
     }
-    // On X11 asking whether a tray exists is a round trip to the display server; an icon that
-    // has docked into one knows its place without asking.
-    if (QGuiApplication::platformName() == "xcb") {
-        return systemTrayIcon_->geometry().isValid();
+    // Asking whether an X11 tray exists is a round trip to the display server; an icon that has
+    // docked into one knows its place without asking.
+    return systemTrayIcon_ != nullptr && systemTrayIcon_->isVisible() &&
+           systemTrayIcon_->geometry().isValid();
+}
+
+void TrayIcon::OnTrayChanged() {
+    if (!shown_) {
+        return;
     }
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    // Only once no host shows the item: a panel that hosts both kinds would show two icons. Qt
+    // docks its icon into an XEmbed tray that starts later by itself.
+    if (item_->hosting() == StatusNotifierItem::Hosting::NotHosted && OnX11()) {
+        if (systemTrayIcon_ == nullptr) {
+            systemTrayIcon_ = new QSystemTrayIcon(
+                currentMenu_ == connectedMenu_.get() ? connectedImage_ : notConnectedImage_, this);
+            systemTrayIcon_->setToolTip(toolTip_);
+            connect(systemTrayIcon_, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
+        }
+        systemTrayIcon_->show();
+    } else if (systemTrayIcon_ != nullptr && onStatusNotifierHost()) {
+        systemTrayIcon_->hide();
+    }
+    if (windowHidden_ && !IsAvailable()) {
+        qCDebug(lcUi) << "tray: gone; the window comes back";
+        RestoreWindow();
+    }
 }
 
 void TrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
@@ -118,10 +137,26 @@ bool TrayIcon::HideWindow() {
     // Only hidden: changing the window's state now would make the display server map it again.
     // The minimised state is dropped when the window is restored.
     window_->hide();
+    windowHidden_ = true;
     return true;
 }
 
 void TrayIcon::RestoreWindow() {
+    windowHidden_ = false;
+    if (OnWayland()) {
+        // Wayland lets a program raise its window only with a token of the compositor's, which
+        // the host hands over before its activation; Qt takes it from there at the next
+        // activation and clears it.
+        if (!activationToken_.isEmpty()) {
+            qputenv("XDG_ACTIVATION_TOKEN", activationToken_.toUtf8());
+            activationToken_.clear();
+        }
+        // Nor does a compositor say that it minimised a window: mapped anew, the window shows
+        // whatever became of it.
+        if (window_->isVisible()) {
+            window_->hide();
+        }
+    }
     window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
     window_->raise();

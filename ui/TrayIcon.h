@@ -19,9 +19,11 @@ class StatusNotifierItem;
 // The program's icon in the desktop's tray with its two faces: not connected (image 130, menu
 // 131) and connected (image 129, menu 132), and the window it stands for, which hides into
 // the tray when minimised and comes back from it. On a StatusNotifierItem host the icon and
-// the menu go over D-Bus and the host draws them; elsewhere Qt's tray icon docks into an
-// XEmbed tray, the menu opens on the right button and a double click restores the window.
-// Without a tray the window is never hidden, as nothing could bring it back.
+// the menu go over D-Bus and the host draws them; on X11 without one, Qt's tray icon docks
+// into an XEmbed tray, the menu opens on the right button and a double click restores the
+// window. Trays are followed as they come and go for the whole run. Without a tray the window
+// is never hidden, as nothing could bring it back, and a window hidden into a tray that goes
+// away comes back.
 class TrayIcon : public QObject {
     Q_OBJECT
 
@@ -49,8 +51,9 @@ public:
     // Hides the window when a tray can bring it back; false when it stays.
     bool HideWindow();
     void RestoreWindow();
-    bool onStatusNotifierHost() const { return item_ != nullptr; }
-    // Qt's icon, where the tray is not a StatusNotifierItem host; null there.
+    bool onStatusNotifierHost() const;
+    // Qt's icon for an XEmbed tray, made when first needed: null while a StatusNotifierItem
+    // host shows the icon, and always on Wayland, which has no XEmbed tray.
     QSystemTrayIcon* systemTrayIcon() const { return systemTrayIcon_; }
 
 signals:
@@ -63,6 +66,9 @@ protected:
 
 private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    // A tray came or went: the XEmbed icon stands in while no StatusNotifierItem host shows the
+    // item, and a window hidden into a tray that went away comes back.
+    void OnTrayChanged();
 
     QWidget* window_;
     QString toolTip_;
@@ -73,7 +79,10 @@ private:
     QIcon notConnectedImage_;
     StatusNotifierItem* item_ = nullptr;
     QSystemTrayIcon* systemTrayIcon_ = nullptr;
+    // The host's token for the next restore, on Wayland.
+    QString activationToken_;
     bool shown_ = false;
+    bool windowHidden_ = false;
 };
 
 }  // namespace ui

@@ -1,17 +1,14 @@
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "builds/CurrentEdition.h"
 #include "builds/LegacyEdition.h"
 #include "session/SessionClient.h"
+#include "support/FakeDesktop.h"
 #include "support/MainWindowHarness.h"
 #include "ui/MainDialog.h"
 
 using control::AccessController;
+using testing_support::FakeDesktop;
 using testing_support::MainWindowHarness;
 using ui::MainDialog;
 
@@ -20,51 +17,6 @@ namespace {
 constexpr int kStartMilliseconds = 10000;
 // More ticks than a loss takes: one answered keep-alive, then three unanswered waits.
 constexpr int kTicksToLoss = 20;
-
-// The desktop's notification service and tray watcher (tests/desktop/fake_desktop.py) on the
-// private session bus of the run, writing what it received to a log.
-class FakeDesktop {
-public:
-    FakeDesktop() : log_(directory_.filePath("desktop.log")) {
-        process_.start("/usr/bin/python3", {QFINDTESTDATA("fake_desktop.py"), log_});
-    }
-
-    ~FakeDesktop() {
-        process_.terminate();
-        process_.waitForFinished();
-    }
-
-    bool Ready() const { return !Events().isEmpty(); }
-
-    // The texts of the notifications shown so far.
-    QStringList Notifications() const {
-        QStringList texts;
-        for (const QJsonObject& event : Events()) {
-            if (event.contains("notification")) {
-                texts.append(event.value("notification").toObject().value("body").toString());
-            }
-        }
-        return texts;
-    }
-
-private:
-    QList<QJsonObject> Events() const {
-        QFile file(log_);
-        QList<QJsonObject> events;
-        if (file.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : file.readAll().split('\n')) {
-                if (!line.isEmpty()) {
-                    events.append(QJsonDocument::fromJson(line).object());
-                }
-            }
-        }
-        return events;
-    }
-
-    QTemporaryDir directory_;
-    QString log_;
-    QProcess process_;
-};
 
 // Keep-alives go unanswered until access is lost.
 void LoseAccess(MainWindowHarness& harness) {

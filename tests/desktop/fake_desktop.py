@@ -1,13 +1,18 @@
 #!/usr/bin/python3
 """The desktop services a tray program talks to, for tests on a private session bus: a
-StatusNotifierWatcher with a host, as the panels of KDE, GNOME with AppIndicator and most
-Wayland desktops run it, and a notification daemon. Imported by the tests, or run on its own:
+StatusNotifierWatcher with a host, as the panels of KDE, GNOME with AppIndicator, Xfce and most
+Wayland desktops run it, and a notification daemon. Like a real panel it runs in a process of
+its own, answers at any time and reads every item that registers as a host does (its
+interfaces, properties and menu). Started by the tests (Desktop below), or on its own:
 
     fake_desktop.py LOG    serves until stopped, one JSON line in LOG per call received
 
 The first line of LOG is {"ready": true} once both names are taken."""
 import json
+import pathlib
+import subprocess
 import sys
+import time
 
 import dbus
 import dbus.mainloop.glib
@@ -16,6 +21,9 @@ from gi.repository import GLib
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 NOTIFICATIONS = "org.freedesktop.Notifications"
+ITEM_INTERFACE = "org.kde.StatusNotifierItem"
+MENU_INTERFACE = "com.canonical.dbusmenu"
+INTROSPECTABLE = "org.freedesktop.DBus.Introspectable"
 
 
 class Watcher(dbus.service.Object):
@@ -31,9 +39,34 @@ class Watcher(dbus.service.Object):
     def RegisterStatusNotifierItem(self, service, sender=None):
         # An item names either its bus name or, with its sender's name, an object path.
         name = str(sender) if service.startswith("/") else str(service)
+        path = str(service) if service.startswith("/") else "/StatusNotifierItem"
         self.items.append(name)
         self._on_event({"item": name})
         self.StatusNotifierItemRegistered(name)
+        GLib.idle_add(self._read_item, name, path)
+
+    def _read_item(self, name, path):
+        """What a host does with a new item, without waiting on it: reads its interfaces (as
+        the hosts built on Qt and on libdbusmenu do), its properties and its menu."""
+        bus = self.bus_name.get_bus()
+        item = bus.get_object(name, path, introspect=False)
+
+        def failed(error):
+            self._on_event({"host-error": error.get_dbus_name(), "message": str(error)})
+
+        def read_menu(properties):
+            menu = bus.get_object(name, properties["Menu"], introspect=False)
+            menu.Introspect(dbus_interface=INTROSPECTABLE, reply_handler=lambda xml: None,
+                            error_handler=failed)
+            menu.GetLayout(0, -1, dbus.Array([], signature="s"), dbus_interface=MENU_INTERFACE,
+                           reply_handler=lambda *layout: self._on_event({"read": name}),
+                           error_handler=failed)
+
+        item.Introspect(dbus_interface=INTROSPECTABLE, reply_handler=lambda xml: None,
+                        error_handler=failed)
+        item.GetAll(ITEM_INTERFACE, dbus_interface=dbus.PROPERTIES_IFACE,
+                    reply_handler=read_menu, error_handler=failed)
+        return False
 
     @dbus.service.method(WATCHER, in_signature="s")
     def RegisterStatusNotifierHost(self, service):
@@ -91,6 +124,45 @@ def start(on_event=lambda event: None):
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     return bus, Watcher(bus, on_event), Notifications(bus, on_event)
+
+
+class Desktop:
+    """The services in a process of their own on the session bus of the run, as a test sees
+    them: what they were sent, in order. Started and stopped at will, like a panel that comes
+    late or restarts."""
+
+    def __init__(self, folder):
+        self.log = pathlib.Path(folder) / "desktop.log"
+        self.process = None
+        self.start()
+
+    def start(self):
+        self.log.write_text("")
+        self.process = subprocess.Popen([sys.executable, __file__, str(self.log)])
+        end = time.monotonic() + 10
+        while not self.events():
+            if time.monotonic() > end or self.process.poll() is not None:
+                raise AssertionError("the fake desktop did not start")
+            time.sleep(0.05)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+
+    def events(self):
+        return [json.loads(line) for line in self.log.read_text().splitlines() if line]
+
+    def items(self):
+        """The bus names of the items registered since the services last started."""
+        return [event["item"] for event in self.events() if "item" in event]
+
+    def read(self, name):
+        """Whether the host has read that item through, menu and all."""
+        return {"read": name} in self.events()
+
+    def host_errors(self):
+        return [event for event in self.events() if "host-error" in event]
 
 
 def main():

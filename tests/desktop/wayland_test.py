@@ -6,12 +6,14 @@ Usage: wayland_test.py BIN_DIR"""
 import signal
 import subprocess
 import sys
+import tempfile
 import unittest
 
+import dbus
+
 import desktop_session
-import fake_desktop
 from desktop_session import wait_until
-from status_notifier_test import ITEM_INTERFACE, pump
+from fake_desktop import ITEM_INTERFACE, Desktop
 
 BIN_DIR = None
 WORLD_INDEX = "2"
@@ -26,16 +28,20 @@ def shown_by_compositor(caption):
 
 class WaylandTest(unittest.TestCase):
     def test_session(self):
-        bus, watcher, _ = fake_desktop.start()
+        bus = dbus.SessionBus()
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        desktop = Desktop(folder.name)
+        self.addCleanup(desktop.stop)
         for edition in ("client", "marvo"):
             with self.subTest(edition=edition):
-                registered = len(watcher.items)
+                registered = len(desktop.items())
                 session = desktop_session.Session(BIN_DIR, edition,
                                                   settings=["--auto-connect", WORLD_INDEX])
                 self.addCleanup(session.close)
                 caption = session.edition["caption"]
-                service = wait_until(lambda: watcher.items[registered:],
-                                     "the item's registration", pump=pump)[0]
+                service = wait_until(lambda: desktop.items()[registered:],
+                                     "the item's registration")[0]
                 wait_until(lambda: session.server_saw("AccessRequest"), "the login")
                 wait_until(lambda: not shown_by_compositor(caption), "the window to hide")
 
