@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The program in a Wayland session: it starts, logs in at start, hides into the tray of a
 StatusNotifierItem host, comes back at the host's activation and logs out on SIGTERM, and says
-nothing on standard error meanwhile. Runs under tests/desktop/run-wayland.
+nothing on standard error meanwhile; without a host its window stays. Runs under
+tests/desktop/run-wayland.
 Usage: wayland_test.py BIN_DIR"""
 import signal
 import subprocess
@@ -53,6 +54,18 @@ class WaylandTest(unittest.TestCase):
                 self.assertEqual(session.program.wait(desktop_session.WAIT_SECONDS), 0)
                 self.assertEqual(session.server_saw("Logout"), 1)
                 self.assertEqual(session.stderr(), "")
+
+
+    def test_without_a_tray(self):
+        # No host: the window stays at the first access, and Qt says nothing about trays.
+        session = desktop_session.Session(BIN_DIR, "client",
+                                          settings=["--auto-connect", WORLD_INDEX])
+        self.addCleanup(session.close)
+        wait_until(lambda: session.server_saw("KeepAlive"), "the first keep-alive")
+        self.assertTrue(shown_by_compositor(session.edition["caption"]))
+        session.program.send_signal(signal.SIGTERM)
+        self.assertEqual(session.program.wait(desktop_session.WAIT_SECONDS), 0)
+        self.assertEqual(session.stderr(), "")
 
 
 if __name__ == "__main__":
