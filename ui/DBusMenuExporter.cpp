@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QDBusError>
 #include <QGuiApplication>
+#include <QSet>
+
+#include <algorithm>
+#include <span>
 
 #include "ui/LogCategories.h"
 
@@ -12,6 +16,17 @@ namespace {
 
 constexpr uint kProtocolVersion = 3;
 constexpr int kRootId = 0;
+// Any process on the session bus may call; a call's lists are read only this far, which is far
+// more than any host sends (a menu has a handful of items and a dozen property names), so that
+// no call holds the window for longer than a well-formed one.
+constexpr qsizetype kMaxIdsRead = 256;
+constexpr qsizetype kMaxNamesRead = 64;
+
+// The part of a caller's list that is read.
+template <typename T>
+std::span<const T> Head(const QList<T>& list, qsizetype limit) {
+    return {list.constData(), static_cast<std::size_t>(std::min(list.size(), limit))};
+}
 constexpr char kClickedEvent[] = "clicked";
 
 // The host reads an underscore as the mark of a mnemonic; an ampersand marks one here.
@@ -43,11 +58,13 @@ void DBusMenuExporter::SetMenu(QMenu* menu) {
     menu_ = menu;
     // Separators carry no command. Each is numbered once, below any command id, so that no two
     // menus shown over a run share an id: hosts keep their items by id across layouts.
+    actionsById_.clear();
     if (menu != nullptr) {
-        for (const QAction* action : menu->actions()) {
+        for (QAction* action : menu->actions()) {
             if (action->isSeparator() && !separatorIds_.contains(action)) {
                 separatorIds_.insert(action, static_cast<int>(separatorIds_.size()) + 1);
             }
+            actionsById_.insert(ItemId(action), action);
         }
     }
     ++revision_;
@@ -75,18 +92,18 @@ int DBusMenuExporter::ItemId(const QAction* action) const {
 }
 
 QAction* DBusMenuExporter::ActionFor(int id) const {
-    if (menu_.isNull() || id == kRootId) {
-        return nullptr;
-    }
-    for (QAction* action : menu_->actions()) {
-        if (ItemId(action) == id) {
-            return action;
-        }
-    }
-    return nullptr;
+    return menu_.isNull() ? nullptr : actionsById_.value(id);
 }
 
-QVariantMap DBusMenuExporter::Properties(int id, const QStringList& names) const {
+DBusMenuExporter::NameSet DBusMenuExporter::Wanted(const QStringList& names) {
+    NameSet wanted;
+    for (const QString& name : Head(names, kMaxNamesRead)) {
+        wanted.insert(name);
+    }
+    return wanted;
+}
+
+QVariantMap DBusMenuExporter::Properties(int id, const NameSet& wanted) const {
     QVariantMap properties;
     if (id == kRootId) {
         properties.insert("children-display", "submenu");
@@ -99,25 +116,21 @@ QVariantMap DBusMenuExporter::Properties(int id, const QStringList& names) const
         properties.insert("enabled", action->isEnabled());
         properties.insert("visible", action->isVisible());
     }
-    if (names.isEmpty()) {
-        return properties;
+    // An empty list asks for every property.
+    if (!wanted.isEmpty()) {
+        properties.removeIf(
+            [&wanted](const auto& property) { return !wanted.contains(property.key()); });
     }
-    QVariantMap wanted;
-    for (const QString& name : names) {
-        if (properties.contains(name)) {
-            wanted.insert(name, properties.value(name));
-        }
-    }
-    return wanted;
+    return properties;
 }
 
-DBusMenuLayoutItem DBusMenuExporter::Layout(int id, const QStringList& names) const {
+DBusMenuLayoutItem DBusMenuExporter::Layout(int id, const NameSet& wanted) const {
     DBusMenuLayoutItem item;
     item.id = id;
-    item.properties = Properties(id, names);
+    item.properties = Properties(id, wanted);
     if (id == kRootId && !menu_.isNull()) {
         for (const QAction* action : menu_->actions()) {
-            item.children.append(Layout(ItemId(action), names));
+            item.children.append(Layout(ItemId(action), wanted));
         }
     }
     return item;
@@ -126,7 +139,7 @@ DBusMenuLayoutItem DBusMenuExporter::Layout(int id, const QStringList& names) co
 uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                                  DBusMenuLayoutItem& layout) {
     // The menu is flat: below an item there is nothing, below the root its items.
-    layout = Layout(parentId, propertyNames);
+    layout = Layout(parentId, Wanted(propertyNames));
     if (recursionDepth == 0) {
         layout.children.clear();
     }
@@ -135,17 +148,28 @@ uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QString
 
 DBusMenuItemPropertiesList DBusMenuExporter::GetGroupProperties(const QList<int>& ids,
                                                                 const QStringList& propertyNames) {
+    const NameSet wanted = Wanted(propertyNames);
     DBusMenuItemPropertiesList items;
-    for (const int id : ids) {
-        if (id == kRootId || ActionFor(id) != nullptr) {
-            items.append({id, Properties(id, propertyNames)});
+    QSet<int> seen;
+    for (const int id : Head(ids, kMaxIdsRead)) {
+        if ((id == kRootId || ActionFor(id) != nullptr) && !seen.contains(id)) {
+            seen.insert(id);
+            items.append({id, Properties(id, wanted)});
         }
     }
     return items;
 }
 
 QDBusVariant DBusMenuExporter::GetProperty(int id, const QString& name) {
-    return QDBusVariant(Properties(id, {name}).value(name));
+    const QVariant value = Properties(id, {name}).value(name);
+    // A variant with nothing in it cannot be sent: the caller would wait for its time-out.
+    if (!value.isValid()) {
+        if (calledFromDBus()) {
+            sendErrorReply(QDBusError::InvalidArgs, "the menu has no such item or property");
+        }
+        return QDBusVariant(QString());
+    }
+    return QDBusVariant(value);
 }
 
 void DBusMenuExporter::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
@@ -164,15 +188,19 @@ void DBusMenuExporter::Event(int id, const QString& eventId, const QDBusVariant&
 
 QList<int> DBusMenuExporter::EventGroup(const DBusMenuEventList& events) {
     QList<int> idErrors;
-    for (const DBusMenuEvent& event : events) {
+    // One click is one choice: an item named twice in a group is chosen once.
+    QSet<int> chosen;
+    const std::span<const DBusMenuEvent> read = Head(events, kMaxIdsRead);
+    for (const DBusMenuEvent& event : read) {
         if (ActionFor(event.id) == nullptr) {
             idErrors.append(event.id);
-        } else {
+        } else if (!chosen.contains(event.id)) {
+            chosen.insert(event.id);
             Event(event.id, event.eventId, event.data, event.timestamp);
         }
     }
     // The protocol answers a group none of whose ids exists with an error.
-    if (!events.isEmpty() && idErrors.size() == events.size() && calledFromDBus()) {
+    if (!read.empty() && chosen.isEmpty() && calledFromDBus()) {
         sendErrorReply(QDBusError::InvalidArgs, "the menu has none of these items");
     }
     return idErrors;
@@ -183,7 +211,7 @@ bool DBusMenuExporter::AboutToShow(int) {
 }
 
 QList<int> DBusMenuExporter::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
-    for (const int id : ids) {
+    for (const int id : Head(ids, kMaxIdsRead)) {
         if (id != kRootId && ActionFor(id) == nullptr) {
             idErrors.append(id);
         }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -62,15 +63,21 @@ signals:
     Q_SCRIPTABLE void ItemActivationRequested(int id, uint timestamp);
 
 private:
+    // The property names a caller asked for; none means all of them.
+    using NameSet = QSet<QString>;
+
     // An item's id: the command id of an action, the number given to a separator.
     int ItemId(const QAction* action) const;
     // Null for the root and for ids the current menu does not have.
     QAction* ActionFor(int id) const;
-    QVariantMap Properties(int id, const QStringList& names) const;
-    DBusMenuLayoutItem Layout(int id, const QStringList& names) const;
+    static NameSet Wanted(const QStringList& names);
+    QVariantMap Properties(int id, const NameSet& wanted) const;
+    DBusMenuLayoutItem Layout(int id, const NameSet& wanted) const;
 
     QPointer<QMenu> menu_;
     QHash<const QAction*, int> separatorIds_;
+    // The current menu's items by id.
+    QHash<int, QAction*> actionsById_;
     uint revision_ = 1;
 };
 

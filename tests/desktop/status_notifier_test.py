@@ -101,6 +101,23 @@ class StatusNotifierTest(unittest.TestCase):
 
         not_connected_ids = item_ids()
 
+        # Any process on the bus may call; every call is answered, the unknown with an error.
+        some_id = min(not_connected_ids)
+        self.assertIn(menu.GetProperty(some_id, "enabled", dbus_interface=MENU_INTERFACE),
+                      (True, False))
+        with self.assertRaises(dbus.DBusException) as unknown_property:
+            menu.GetProperty(some_id, "no-such-property", dbus_interface=MENU_INTERFACE)
+        self.assertEqual(unknown_property.exception.get_dbus_name(),
+                         "org.freedesktop.DBus.Error.InvalidArgs")
+        # A call of about a megabyte gets the same answer as the host's own.
+        many_ids = dbus.Array(sorted(not_connected_ids) + list(range(40000, 240000)),
+                              signature="i")
+        many_names = dbus.Array(["visible"] + [f"name-{n}" for n in range(10000)],
+                                signature="s")
+        answer = menu.GetGroupProperties(many_ids, many_names, dbus_interface=MENU_INTERFACE)
+        self.assertEqual({int(i) for i, _ in answer}, not_connected_ids)
+        self.assertTrue(all(set(properties) == {"visible"} for _, properties in answer))
+
         # An id the menu lacks is answered as such and does nothing.
         unknown = max(not_connected_ids) + 1
         self.assertEqual(menu.EventGroup(click_events(COMMANDS["Развернуть"], unknown),
