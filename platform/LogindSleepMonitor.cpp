@@ -17,6 +17,13 @@ namespace platform {
 namespace {
 
 constexpr char kService[] = "org.freedesktop.login1";
+constexpr char kBusService[] = "org.freedesktop.DBus";
+constexpr char kBusPath[] = "/org/freedesktop/DBus";
+constexpr char kBusInterface[] = "org.freedesktop.DBus";
+// Only the owner changes of the login manager's name are wanted, not every connection's.
+constexpr char kOwnerChangeMatch[] =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+    "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='org.freedesktop.login1'";
 constexpr char kPath[] = "/org/freedesktop/login1";
 constexpr char kManager[] = "org.freedesktop.login1.Manager";
 constexpr char kSleepSignal[] = "PrepareForSleep";
@@ -53,6 +60,19 @@ std::unique_ptr<LogindSleepMonitor> LogindSleepMonitor::Open() {
                                   kSleepSignal, OnPrepareForSleep, nullptr, monitor.get());
     if (matched < 0) {
         TraceLine("cannot follow the sleep signal: " + ErrorText(matched));
+        return nullptr;
+    }
+    // The library cannot tell a signal of the login manager's name from one that another
+    // connection sent straight to this one, so the name's owner is followed here.
+    int followed = sd_bus_add_match_async(bus, &monitor->ownerChangeSlot_, kOwnerChangeMatch,
+                                          OnOwnerChanged, nullptr, monitor.get());
+    if (followed >= 0) {
+        followed = sd_bus_call_method_async(bus, &monitor->ownerCall_, kBusService, kBusPath,
+                                            kBusInterface, "GetNameOwner", OnOwnerReply,
+                                            monitor.get(), "s", kService);
+    }
+    if (followed < 0) {
+        TraceLine("cannot follow the login manager: " + ErrorText(followed));
         return nullptr;
     }
     return monitor;
@@ -138,17 +158,60 @@ void LogindSleepMonitor::Abandon(const char* what, int error) {
     }
     ReleaseInhibitor();
     signalSlot_ = sd_bus_slot_unref(signalSlot_);
+    ownerChangeSlot_ = sd_bus_slot_unref(ownerChangeSlot_);
+    ownerCall_ = sd_bus_slot_unref(ownerCall_);
     bus_ = sd_bus_close_unref(bus_);
 }
 
 int LogindSleepMonitor::OnPrepareForSleep(sd_bus_message* message, void* self, sd_bus_error*) {
+    auto* monitor = static_cast<LogindSleepMonitor*>(self);
+    const char* sender = sd_bus_message_get_sender(message);
+    // The login manager announces a sleep to everyone; any local user can send a signal to
+    // this connection alone, or broadcast one from a connection that is not the manager's.
+    if (sd_bus_message_get_destination(message) != nullptr || sender == nullptr ||
+        monitor->owner_.empty() || monitor->owner_ != sender) {
+        TraceLine(std::string("a sleep signal not from the login manager ignored, from ") +
+                  (sender != nullptr ? sender : "nobody"));
+        return 0;
+    }
     int sleeping = 0;
     if (sd_bus_message_read(message, "b", &sleeping) < 0) {
         TraceLine("a sleep signal without its flag ignored");
         return 0;
     }
-    static_cast<LogindSleepMonitor*>(self)->events_.push_back(sleeping != 0 ? Event::Sleeping
-                                                                            : Event::Resumed);
+    monitor->events_.push_back(sleeping != 0 ? Event::Sleeping : Event::Resumed);
+    return 0;
+}
+
+int LogindSleepMonitor::OnOwnerChanged(sd_bus_message* message, void* self, sd_bus_error*) {
+    // Only the bus itself speaks for the names on it.
+    const char* sender = sd_bus_message_get_sender(message);
+    if (sd_bus_message_get_destination(message) != nullptr || sender == nullptr ||
+        std::strcmp(sender, kBusService) != 0) {
+        return 0;
+    }
+    const char* name = nullptr;
+    const char* oldOwner = nullptr;
+    const char* newOwner = nullptr;
+    if (sd_bus_message_read(message, "sss", &name, &oldOwner, &newOwner) < 0 ||
+        std::strcmp(name, kService) != 0) {
+        return 0;
+    }
+    static_cast<LogindSleepMonitor*>(self)->owner_ = newOwner;
+    TraceLine(std::string("the login manager is ") + (*newOwner != '\0' ? newOwner : "gone"));
+    return 0;
+}
+
+int LogindSleepMonitor::OnOwnerReply(sd_bus_message* message, void* self, sd_bus_error*) {
+    auto* monitor = static_cast<LogindSleepMonitor*>(self);
+    monitor->ownerCall_ = sd_bus_slot_unref(monitor->ownerCall_);
+    const char* owner = nullptr;
+    // No owner is an error reply: nobody is the login manager until the name changes hands.
+    if (sd_bus_message_get_error(message) == nullptr &&
+        sd_bus_message_read(message, "s", &owner) >= 0 && monitor->owner_.empty()) {
+        monitor->owner_ = owner;
+        TraceLine(std::string("the login manager is ") + owner);
+    }
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <systemd/sd-bus.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/SleepMonitor.h"
@@ -35,10 +36,16 @@ private:
 
     static int OnPrepareForSleep(sd_bus_message* message, void* self, sd_bus_error* error);
     static int OnInhibitReply(sd_bus_message* message, void* self, sd_bus_error* error);
+    static int OnOwnerChanged(sd_bus_message* message, void* self, sd_bus_error* error);
+    static int OnOwnerReply(sd_bus_message* message, void* self, sd_bus_error* error);
 
     sd_bus* bus_;
     sd_bus_slot* signalSlot_ = nullptr;
     sd_bus_slot* inhibitCall_ = nullptr;
+    sd_bus_slot* ownerChangeSlot_ = nullptr;
+    sd_bus_slot* ownerCall_ = nullptr;
+    // The unique name that owns the login manager's name now; empty while nobody does.
+    std::string owner_;
     int inhibitor_ = -1;
     bool holdWanted_ = false;
     std::vector<Event> events_;

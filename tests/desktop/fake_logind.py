@@ -8,18 +8,23 @@ Commands on standard input, one a line:
     sleep   PrepareForSleep(true), then waits until no delay inhibitor of sleep is held, or
             for at most 5 seconds, as the real one waits at most InhibitDelayMaxSec
     wake    PrepareForSleep(false)
+    forge   PrepareForSleep(true), then (false), as another local user may send them: from a
+            connection of its own, to the last client that took an inhibitor alone, then to
+            everyone
 One line on standard output for each event:
     ready                      the name is taken
     inhibit WHAT WHO MODE      an inhibitor handed out
     released                   a client closed its inhibitor
     sleeping released|timeout  the sleep goes ahead: nothing held it, or the wait ran out
     woken                      PrepareForSleep(false) sent
+    forged                     the forged signals sent
 Ends at the end of standard input."""
 import argparse
 import os
 import sys
 
 import dbus
+import dbus.lowlevel
 import dbus.mainloop.glib
 import dbus.service
 from gi.repository import GLib
@@ -35,15 +40,19 @@ def report(line):
 
 
 class Manager(dbus.service.Object):
-    def __init__(self, bus):
+    def __init__(self, bus, address):
         super().__init__(bus, PATH)
         self.bus_name = dbus.service.BusName(NAME, bus, do_not_queue=True)
+        self.forger = dbus.bus.BusConnection(address)
+        self.last_client = None
         # Our end of each inhibitor's pipe -> (what, mode); the client holds the other end.
         self.inhibitors = {}
         self.sleep_timer = None
 
-    @dbus.service.method(MANAGER, in_signature="ssss", out_signature="h")
-    def Inhibit(self, what, who, why, mode):
+    @dbus.service.method(MANAGER, in_signature="ssss", out_signature="h",
+                         sender_keyword="sender")
+    def Inhibit(self, what, who, why, mode, sender=None):
+        self.last_client = str(sender)
         ours, theirs = os.pipe()
         self.inhibitors[ours] = (str(what).split(":"), str(mode))
         # The client closing its end (or ending) hangs up our end.
@@ -85,6 +94,17 @@ class Manager(dbus.service.Object):
         report(f"sleeping {why}")
         return GLib.SOURCE_REMOVE
 
+    def forge(self):
+        for destination in (self.last_client, None):
+            for start in (True, False):
+                signal = dbus.lowlevel.SignalMessage(PATH, MANAGER, "PrepareForSleep")
+                signal.append(start, signature="b")
+                if destination is not None:
+                    signal.set_destination(destination)
+                self.forger.send_message(signal)
+        self.forger.flush()
+        report("forged")
+
     def wake(self):
         if self.sleep_timer is not None:  # woken before it slept: no sleep to report
             GLib.source_remove(self.sleep_timer)
@@ -102,7 +122,7 @@ def main():
 
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.bus.BusConnection(address)
-    manager = Manager(bus)
+    manager = Manager(bus, address)
     loop = GLib.MainLoop()
     pending = b""
 
@@ -115,7 +135,7 @@ def main():
         *lines, pending = (pending + chunk).split(b"\n")
         for line in lines:
             word = line.decode().strip()
-            if word in ("sleep", "wake"):
+            if word in ("sleep", "wake", "forge"):
                 getattr(manager, word)()
             elif word:
                 print(f"fake_logind: unknown command {word!r}", file=sys.stderr, flush=True)

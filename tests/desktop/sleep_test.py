@@ -2,7 +2,7 @@
 """Sleep and wake-up, for client, marvo and access-session alike: while access is granted the
 program holds a delay inhibitor of the login manager; told that the machine is about to sleep,
 it logs out before it lets the sleep go ahead; told that the machine woke, it logs in again at
-once and takes the inhibitor again. Without a system bus it logs in all the same. The login
+once and takes the inhibitor again. Sleep signals that another connection forges are ignored. Without a system bus it logs in all the same. The login
 manager is fake_logind.py on a private system bus, the operator's server is access-server.
 Usage: sleep_test.py BIN_DIR"""
 import contextlib
@@ -13,6 +13,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from desktop_session import LOGIN, PASSWORD, WAIT_SECONDS, wait_until
@@ -30,6 +31,8 @@ PROGRAMS = {
 AT_ONCE_SECONDS = 5
 # The fake lets a sleep wait 5 seconds at most; then it reports a timeout.
 SLEEP_SECONDS = 8
+# Long enough for a forged signal to have been taken, were it taken.
+FORGED_SETTLE_SECONDS = 1.0
 # The Logout datagram is queued at the server before the inhibitor closes; the server only
 # needs a moment to log it.
 LOGGED_SECONDS = 0.5
@@ -191,6 +194,14 @@ class SleepTest(unittest.TestCase):
         keys = server.count(r"in KeyRequest ")
         grants = server.count(r"in AccessRequest ")
         inhibitors = logind.count(inhibit)
+
+        # Sleep signals from anyone but the login manager, or sent to this program alone, are
+        # not the login manager's: the session stays.
+        world.command("forge")
+        world.wait(lambda: "forged" in logind.lines(), "the forged signals")
+        time.sleep(FORGED_SETTLE_SECONDS)
+        self.assertEqual((server.count(r"in Logout "), server.count(r"in KeyRequest ")),
+                         (0, keys), f"{world.name} took a forged signal\n{world.report()}")
 
         world.command("sleep")
         verdict = world.wait(lambda: [line for line in logind.lines() if
