@@ -181,13 +181,24 @@ StepResult SessionClient::StepState() {
 }
 
 StepResult SessionClient::StepWaitKeyReply() {
-    const long received = PollPacket();
-    if (received > 0) {
-        if (receiveBuffer_[0] == static_cast<std::uint8_t>(PacketType::KeyReply)) {
-            return AcceptKeyReply();
+    for (int read = 0; read < kMaxReadsPerTick; ++read) {
+        const long received = PollPacket();
+        if (received <= 0) {
+            break;
         }
-        SetState(SessionState::Idle);
-        return StepResult::StepDropped;
+        const bool fromServerAddress = senderEndpoint_.address == serverEndpoint_.address;
+        const bool fromServer = fromServerAddress && senderEndpoint_.port == serverEndpoint_.port;
+        if (receiveBuffer_[0] == static_cast<std::uint8_t>(PacketType::KeyReply)) {
+            if (const std::optional<StepResult> result =
+                    AcceptKeyReply(static_cast<std::size_t>(received), fromServer)) {
+                return *result;
+            }
+        } else if (fromServerAddress) {
+            SetState(SessionState::Idle);
+            return StepResult::StepDropped;
+        } else {
+            TraceIgnored("not from the server");
+        }
     }
     if (Elapsed() > kKeyReplyTimeout) {
         SetState(SessionState::Idle);
@@ -196,7 +207,14 @@ StepResult SessionClient::StepWaitKeyReply() {
     return StepResult::StepOk;
 }
 
-StepResult SessionClient::AcceptKeyReply() {
+std::optional<StepResult> SessionClient::AcceptKeyReply(std::size_t length, bool fromServer) {
+    // Anyone can send a datagram that starts like a KeyReply. Only one from the server's own
+    // address and port ends the login when it fails; from elsewhere it is junk, unless it
+    // answers this login (a server may answer from another port).
+    if (!fromServer && length < kKeyReplySize) {
+        TraceIgnored("a short reply not from the server");
+        return std::nullopt;
+    }
     // A short KeyReply is read from the whole receive buffer, as the servers have always
     // been answered; the comparison of the echo rejects it in practice.
     const std::span<const std::uint8_t, kKeyReplySize> reply(receiveBuffer_.data(), kKeyReplySize);
@@ -205,12 +223,19 @@ StepResult SessionClient::AcceptKeyReply() {
     // refused like a datagram of the wrong type.
     if (!KeyAgreement::IsUsablePeerKey(serverKey)) {
         platform::Trace::Line(kTrace, [] { return std::string("degenerate server key refused"); });
+        if (!fromServer) {
+            return std::nullopt;
+        }
         SetState(SessionState::Idle);
         return StepResult::StepDropped;
     }
     sessionKey_ = FoldSessionKey(keyAgreement_.ComputeSecret(serverKey));
     const PacketCodec codec = Codec();
     if (!LoginEchoMatches(login, codec.KeyReplyEcho(reply))) {
+        if (!fromServer) {
+            TraceIgnored("a reply with a wrong echo not from the server");
+            return std::nullopt;
+        }
         SendPacket(PacketCodec::RejectionLogout());
         accessGranted = 0;
         SetState(SessionState::Idle);
@@ -224,6 +249,10 @@ StepResult SessionClient::AcceptKeyReply() {
     return StepResult::StepOk;
 }
 
+void SessionClient::TraceIgnored(const char* why) const {
+    platform::Trace::Line(kTrace, [why] { return std::string("ignored: ") + why; });
+}
+
 void SessionClient::SendKeepAlive() {
     SendPacket(Codec().KeepAlive(login, keepAliveSeq_));
     lastSendTime_ = clock_();
@@ -232,10 +261,18 @@ void SessionClient::SendKeepAlive() {
 }
 
 StepResult SessionClient::StepWaitStats() {
-    const long received = PollPacket();
-    // A reply too short for its header is dropped like any foreign datagram.
-    if (received > 0 && receiveBuffer_[0] == static_cast<std::uint8_t>(PacketType::StatsReply) &&
-        static_cast<std::size_t>(received) >= kStatsHeaderSize) {
+    // Junk queued before the answer is read past, so that an answered keep-alive is never
+    // counted as missed.
+    for (int read = 0; read < kMaxReadsPerTick; ++read) {
+        const long received = PollPacket();
+        if (received <= 0) {
+            break;
+        }
+        // A reply too short for its header is dropped like any foreign datagram.
+        if (receiveBuffer_[0] != static_cast<std::uint8_t>(PacketType::StatsReply) ||
+            static_cast<std::size_t>(received) < kStatsHeaderSize) {
+            continue;
+        }
         missedReplies_ = 0;
         const auto datagram = std::span(receiveBuffer_).first(static_cast<std::size_t>(received));
         const std::vector<std::uint8_t> payload = Codec().StatsPayload(datagram);

@@ -42,6 +42,8 @@ public:
     // Datagrams queued before a login are discarded, up to this many: a flood cannot hold the
     // login up.
     static constexpr int kMaxDiscarded = 1024;
+    // A tick reads on past foreign datagrams, up to this many, to find the one it waits for.
+    static constexpr int kMaxReadsPerTick = 256;
 
     // Creates the key pair and the socket; a socket failure ends the process.
     explicit SessionClient(platform::Clock clock,
@@ -103,7 +105,9 @@ private:
     StepResult StepState();
     StepResult StepWaitKeyReply();
     StepResult StepWaitStats();
-    StepResult AcceptKeyReply();
+    // The result of a KeyReply of length bytes, or nothing when it is junk to read past.
+    std::optional<StepResult> AcceptKeyReply(std::size_t length, bool fromServer);
+    void TraceIgnored(const char* why) const;
     void SendKeepAlive();
     // Null when the class is new and the list is full.
     TrafficRecord* FindOrAppendRecord(std::uint64_t classId);

@@ -83,9 +83,14 @@ public:
     bool Quiet() { return socket_.Poll(0) == UdpSocket::Readiness::Idle; }
 
     void Send(const Bytes& datagram) { ASSERT_TRUE(socket_.SendTo(datagram, client_)); }
+    // The same, from another port of the server's address: anyone on the machine.
+    void SendFromElsewhere(const Bytes& datagram) {
+        ASSERT_TRUE(elsewhere_.SendTo(datagram, client_));
+    }
 
 private:
     UdpSocket socket_;
+    UdpSocket elsewhere_ = *UdpSocket::Open();
     UdpSocket::Endpoint client_;
     std::uint16_t port_ = 0;
 };
@@ -349,6 +354,45 @@ TEST_F(SessionClientTest, ForeignDatagramsNeitherAnswerNorHoldTheKeepAliveClock)
     }
     EXPECT_EQ(result, StepResult::StepDropped);
     EXPECT_EQ(client_.accessGranted, 0);
+}
+
+TEST_F(SessionClientTest, JunkQueuedBeforeAnAnswerDoesNotHideIt) {
+    LogIn();
+    ExpectKeepAlive(1);
+    for (int junk = 0; junk < 100; ++junk) {
+        peer_.Send(junk % 2 == 0 ? Bytes(31, 0x50) : Bytes{0x30, 0, 0});
+        peer_.SendFromElsewhere({0x41, static_cast<std::uint8_t>(junk)});
+    }
+    peer_.Send(SessionCodec().StatsReply(SamplePayload()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // One tick finds the answer behind the junk.
+    EXPECT_EQ(client_.Step(), StepResult::StepOk);
+    EXPECT_EQ(client_.state, SessionState::WaitInterval);
+    EXPECT_EQ(client_.missedReplies(), 0);
+    EXPECT_EQ(client_.balance, 12345);
+}
+
+TEST_F(SessionClientTest, KeyRepliesFromElsewhereEndALoginOnlyWhenTheyAnswerIt) {
+    // Junk that starts like a KeyReply, short or with a wrong echo, and datagrams of other
+    // kinds, from another port: read past, no rejection sent; then the server's answer.
+    client_.Connect();
+    peer_.Receive();
+    peer_.SendFromElsewhere({0x30, 1, 2});
+    peer_.SendFromElsewhere(Bytes(session::kKeyReplySize, 0x30));
+    peer_.SendFromElsewhere(Hex("key_reply_wrong_password"));
+    peer_.Send(Hex("key_reply"));
+    EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepOk);
+    EXPECT_EQ(client_.accessGranted, 1);
+    EXPECT_EQ(peer_.Receive(), AccessRequestFor(19)) << "no rejection before it";
+    client_.Disconnect();
+    peer_.Receive();
+
+    // A server that answers from another port is still heard.
+    client_.Connect();
+    EXPECT_EQ(peer_.Receive(), Hex("key_request"));
+    peer_.SendFromElsewhere(Hex("key_reply"));
+    EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepOk);
+    EXPECT_EQ(client_.accessGranted, 1);
 }
 
 TEST_F(SessionClientTest, ConnectWhileRunningOnlyClearsStatistics) {
