@@ -16,6 +16,7 @@ ui::EditionDescription CurrentEdition() {
     edition.totalColumnWidth = 100;
     edition.connectedStateName = "Состояние: подключено";
     edition.notConnectedStateName = "Состояние: не подключено";
+    edition.moreMessagesNote = "Следующие сообщения — в окне «Пейджер».";
     edition.connectionLostText = "Соединение с сервером потеряно.";
     edition.connectionRestoredText = "Соединение с сервером восстановлено.";
     edition.tooLongFormat = "Введите не более %1 символов.";

@@ -16,6 +16,7 @@ ui::EditionDescription LegacyEdition() {
     edition.totalColumnWidth = 55;
     edition.connectedStateName = "State: connected";
     edition.notConnectedStateName = "State: not connected";
+    edition.moreMessagesNote = "Further messages are in the Pager window.";
     edition.connectionLostText = "The connection to the server is lost.";
     edition.connectionRestoredText = "The connection to the server is restored.";
     edition.tooLongFormat = "Please enter no more than %1 characters.";

@@ -24,6 +24,8 @@ struct EditionDescription {
     // The desktop notifications of a connection lost, and restored, while the window is hidden.
     QString connectionLostText;
     QString connectionRestoredText;
+    // Under the newest message box once no more boxes open: where the further messages are.
+    QString moreMessagesNote;
     // The platform's words for a text over an edit's limit; %1 is the limit.
     QString tooLongFormat;
     // Why the program does not start while another has the folder's session; %1 names it.

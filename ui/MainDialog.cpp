@@ -120,7 +120,8 @@ SetupDialog& MainDialog::setup() {
 
 PagerDialog& MainDialog::pager() {
     if (!pager_) {
-        pager_ = std::make_unique<PagerDialog>(edition_.rules.name, controller_.history());
+        pager_ = std::make_unique<PagerDialog>(edition_.rules.name, controller_.history(),
+                                               edition_.moreMessagesNote);
     }
     return *pager_;
 }

@@ -21,9 +21,11 @@
 
 namespace ui {
 
-PagerDialog::PagerDialog(std::string_view edition, history::PagerHistory& history)
+PagerDialog::PagerDialog(std::string_view edition, history::PagerHistory& history,
+                         const QString& moreMessagesNote)
     : TemplateDialog(DialogTemplate::Load(edition, kTemplateId)),
       history_(history),
+      moreMessagesNote_(moreMessagesNote),
       textBox_(ControlAs<QPlainTextEdit>(kTextBoxId)) {
     QPalette palette = textBox_->palette();
     palette.setColor(QPalette::Base, QColor(kBackground));
@@ -37,17 +39,8 @@ PagerDialog::~PagerDialog() {
     if (prepared_.valid()) {
         delete prepared_.get();
     }
-    bool unsaved = false;
     for (const QPointer<QMessageBox>& box : boxes_) {
-        if (!box.isNull()) {
-            unsaved = true;
-            box->disconnect(this);
-            delete box.data();
-        }
-    }
-    // The program is ending with messages on screen: what they showed is kept all the same.
-    if (unsaved) {
-        history_.SaveHistory();
+        delete box.data();
     }
 }
 
@@ -63,17 +56,24 @@ int PagerDialog::DoModal(QWidget* owner) {
 
 int PagerDialog::ShowMessage(std::int32_t time, std::string_view text) {
     const std::string entry = history_.AddMessage(time, text);
+    // Saved as it comes, not once it has been read: a box left open when the power goes would
+    // take its message with it.
+    history_.SaveHistory();
     if (isOpen_ != 0) {
         ShowHistory();
         ScrollToEnd();
-        history_.SaveHistory();
+        return 0;
+    }
+    std::erase_if(boxes_, [](const QPointer<QMessageBox>& open) { return open.isNull(); });
+    if (boxes_.size() >= kMaxMessageBoxes) {
+        // A server sending a message with every reply would otherwise pile boxes up without
+        // end; the window has every message.
+        boxes_.back()->setInformativeText(moreMessagesNote_);
         return 0;
     }
     // The caller is the main window's tick, which must not wait for the user: the box shows
-    // without blocking, owned by no window, and saving waits for it to close.
+    // without blocking, owned by no window.
     QMessageBox* box = MessageBox(entry);
-    connect(box, &QMessageBox::finished, this, [this] { history_.SaveHistory(); });
-    std::erase_if(boxes_, [](const QPointer<QMessageBox>& open) { return open.isNull(); });
     boxes_.emplace_back(box);
     box->show();
     return 0;

@@ -17,9 +17,10 @@
 
 namespace ui {
 
-// The pager: adds the operator's messages to the history it is given and shows them, in its
-// window while that is open, otherwise each in a message box of its own; history.ini is
-// written once a message has been seen.
+// The pager: adds the operator's messages to the history it is given, writes history.ini as
+// each one comes, and shows them: in its window while that is open, otherwise each in a message
+// box of its own, up to a few boxes at a time; the messages that come while those are open are
+// in the window, and the newest box says so.
 class PagerDialog : public TemplateDialog {
     Q_OBJECT
 
@@ -30,9 +31,14 @@ public:
     static constexpr QRgb kBackground = qRgb(228, 242, 255);
     static constexpr char kMessageCaption[] = "Internet access: Message";
 
-    // With the templates of the named edition, over a history already loaded.
-    PagerDialog(std::string_view edition, history::PagerHistory& history);
-    // Message boxes still open go with the pager, and the history is saved once for them.
+    // However many messages come, no more boxes than this are open at a time.
+    static constexpr std::size_t kMaxMessageBoxes = 3;
+
+    // With the templates of the named edition, over a history already loaded; moreMessagesNote
+    // is the line that tells where the messages beyond the boxes are.
+    PagerDialog(std::string_view edition, history::PagerHistory& history,
+                const QString& moreMessagesNote = {});
+    // Message boxes still open go with the pager.
     ~PagerDialog() override;
 
     // Lays the history out for the window in the background, so that opening it later is quick
@@ -43,10 +49,10 @@ public:
     // result.
     int DoModal(QWidget* owner = nullptr);
 
-    // Adds a message that came at time (seconds since 1970 UTC); text ends at its first zero
-    // byte or after 248 bytes. With the window open the entry appears at the bottom of it;
-    // otherwise a message box shows it without blocking, and the history is saved once that
-    // box is closed. Always 0.
+    // Adds a message that came at time (seconds since 1970 UTC) and saves the history; text
+    // ends at its first zero byte or after 248 bytes. With the window open the entry appears at
+    // the bottom of it; otherwise a message box shows it without blocking, or, with the most
+    // boxes already open, the newest of them tells where to read it. Always 0.
     int ShowMessage(std::int32_t time, std::string_view text);
 
     int isOpen() const { return isOpen_; }
@@ -74,6 +80,7 @@ private:
     static constexpr int kTitleBarAllowance = 120;
 
     history::PagerHistory& history_;
+    QString moreMessagesNote_;
     QPlainTextEdit* textBox_;
     int isOpen_ = 0;
     // How much of the history's text the text box holds.

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -321,6 +322,35 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0]->windowTitle(), QString("Internet access: Message"));
         QVERIFY(boxes[0]->text().endsWith("Maintenance tonight\r\n"));
+    }
+
+    // A server sending a message with every reply: a few boxes at most, the newest saying
+    // where the rest are, and every message in history.ini the moment it comes, so that a
+    // kill at any moment loses none.
+    void ManyMessagesOpenFewBoxesAndEachIsSavedAsItComes() {
+        Harness harness({}, {"--message", "Maintenance tonight", "--message-every-reply"});
+        harness.LogIn(AccessController::kDirectionLocal);
+        const auto saved = [] {
+            const std::string history = ScratchDirectory::Read("history.ini").value_or("");
+            int count = 0;
+            for (auto at = history.find("Maintenance"); at != std::string::npos;
+                 at = history.find("Maintenance", at + 1)) {
+                ++count;
+            }
+            return count;
+        };
+        for (int message = 1; message <= 50; ++message) {
+            for (int tick = 0; tick < 4 && saved() < message; ++tick) {
+                harness.Tick();
+            }
+            QCOMPARE(saved(), message);
+            harness.now += session::SessionClient::kKeepAliveInterval;
+        }
+        const QList<QMessageBox*> boxes = VisibleMessageBoxes();
+        QCOMPARE(boxes.size(), static_cast<int>(ui::PagerDialog::kMaxMessageBoxes));
+        QVERIFY(std::any_of(boxes.begin(), boxes.end(), [](const QMessageBox* box) {
+            return box->informativeText() == "Следующие сообщения — в окне «Пейджер».";
+        }));
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -69,7 +70,8 @@ protected:
 // The pager of the named edition over the history in the current directory.
 class LoadedPager : private LoadedHistory, public PagerDialog {
 public:
-    explicit LoadedPager(const std::string& edition) : PagerDialog(edition, loaded_) {}
+    explicit LoadedPager(const std::string& edition, const QString& moreMessagesNote = {})
+        : PagerDialog(edition, loaded_, moreMessagesNote) {}
 };
 
 // Runs the pager modally; whileOpen runs inside and should close it.
@@ -136,8 +138,7 @@ private slots:
         });
     }
 
-    void messageWhileClosedShowsABoxAndSavesWhenItCloses() {
-        const std::string before = *ScratchDirectory::Read(kFile);
+    void messageWhileClosedShowsABoxAndIsSavedAtOnce() {
         LoadedPager pager("current");
         QCOMPARE(pager.ShowMessage(kTime, kPrivet), 0);
 
@@ -151,12 +152,12 @@ private slots:
         QCOMPARE(box->buttons().size(), 1);
         QVERIFY(box->button(QMessageBox::Ok) != nullptr);
         QCOMPARE(box->parentWidget(), nullptr);
-        QCOMPARE(ScratchDirectory::Read(kFile), before);
+        QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
+        QVERIFY(pager.historyText().ends_with(Entry(kPrivet) + "\r\n"));
 
         CloseBox(box);
         QVERIFY(VisibleMessageBoxes().isEmpty());
         QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
-        QVERIFY(pager.historyText().ends_with(Entry(kPrivet) + "\r\n"));
     }
 
     // Laid out in the background, the history is whole at the opening, with what came after
@@ -215,25 +216,30 @@ private slots:
         QCOMPARE(ScratchDirectory::Read(kFile), history);
     }
 
-    void twoMessagesOpenTwoBoxesThatSaveEachOnItsOwn() {
-        LoadedPager pager("current");
-        pager.ShowMessage(kTime, "first");
-        pager.ShowMessage(kTime, "second");
-        const QList<QMessageBox*> boxes = VisibleMessageBoxes();
-        QCOMPARE(boxes.size(), 2);
-        QMessageBox* second = boxes[0]->text().contains("second") ? boxes[0] : boxes[1];
-        QMessageBox* first = second == boxes[0] ? boxes[1] : boxes[0];
-        QCOMPARE(first->text(), Cp1251::ToQString(Entry("first")));
-
-        std::filesystem::remove(kFile);
-        CloseBox(second);
-        QCOMPARE(VisibleMessageBoxes(), QList<QMessageBox*>{first});
+    // Boxes open up to a bound; the newest then tells where further messages are, and once
+    // one is closed the next message opens a box again.
+    void messageBoxesAreBounded() {
+        const QString note = "in the pager";
+        LoadedPager pager("current", note);
+        for (int message = 0; message < 10; ++message) {
+            pager.ShowMessage(kTime, "message " + std::to_string(message));
+        }
+        QList<QMessageBox*> boxes = VisibleMessageBoxes();
+        QCOMPARE(boxes.size(), static_cast<int>(PagerDialog::kMaxMessageBoxes));
+        const auto noted = std::count_if(boxes.begin(), boxes.end(), [&](const QMessageBox* box) {
+            return box->informativeText() == note;
+        });
+        QCOMPARE(noted, 1);
         QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
+        QVERIFY(pager.historyText().find("message 9") != std::string::npos);
 
-        std::filesystem::remove(kFile);
-        CloseBox(first);
-        QVERIFY(VisibleMessageBoxes().isEmpty());
-        QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
+        CloseBox(boxes.first());
+        pager.ShowMessage(kTime, "after a close");
+        boxes = VisibleMessageBoxes();
+        QCOMPARE(boxes.size(), static_cast<int>(PagerDialog::kMaxMessageBoxes));
+        QVERIFY(std::any_of(boxes.begin(), boxes.end(), [](const QMessageBox* box) {
+            return box->text().contains("after a close");
+        }));
     }
 
     void closes_data() {

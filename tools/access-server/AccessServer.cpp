@@ -201,7 +201,7 @@ std::optional<AccessServer::Answer> AccessServer::OnKeepAlive(const session::Cli
         details += " ignored=dropped";
         return std::nullopt;
     }
-    const bool withMessage = client->repliesSent == 0 && options_.message.has_value();
+    const bool withMessage = CarriesMessage(*client);
     Answer answer{
         session::PacketCodec(passwordKey_, client->sessionKey).StatsReply(StatsPayloadFor(*client)),
         " balance=" + std::to_string(options_.balance) + " quota=" +
@@ -224,10 +224,14 @@ std::vector<std::uint8_t> AccessServer::StatsPayloadFor(const Session& client) c
             static_cast<std::int64_t>(static_cast<std::uint64_t>(trafficClass.bytes) + growth));
         payload.ClassName(trafficClass.classId, trafficClass.name);
     }
-    if (client.repliesSent == 0 && options_.message) {
+    if (CarriesMessage(client)) {
         payload.Message(static_cast<std::int32_t>(clock_()), *options_.message);
     }
     return payload.Finish();
+}
+
+bool AccessServer::CarriesMessage(const Session& client) const {
+    return options_.message && (client.repliesSent == 0 || options_.messageEveryReply);
 }
 
 bool AccessServer::IsAccountLogin(const session::ClientPacket& packet) const {

@@ -64,6 +64,8 @@ private:
                                       std::string& details);
     std::vector<std::uint8_t> StatsPayloadFor(const Session& client) const;
     // Whether the login of a client packet names the account.
+    // Whether the next reply to client carries the operator's message.
+    bool CarriesMessage(const Session& client) const;
     bool IsAccountLogin(const session::ClientPacket& packet) const;
 
     ServerOptions options_;

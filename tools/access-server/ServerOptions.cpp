@@ -66,6 +66,7 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& arguments) {
          OptionTable::Integer<std::int64_t>("--quota", "a number of bytes", options.quota),
          OptionTable::Value("--class", "ID:NAME:BYTES with ID not 0", takeClass),
          OptionTable::Text("--message", options.message),
+         OptionTable::Flag("--message-every-reply", options.messageEveryReply),
          OptionTable::Flag("--silent", options.silent),
          OptionTable::Integer<std::uint64_t>("--stop-after", "a number of replies",
                                              options.stopAfter),
@@ -86,7 +87,8 @@ std::string ServerOptions::Usage() {
     return "usage: access-server --account LOGIN:PASSWORD [--listen ADDRESS:PORT]\n"
            "                     [--balance THOUSANDTHS] [--quota BYTES]\n"
            "                     [--class ID:NAME:BYTES]... [--message TEXT]\n"
-           "                     [--silent] [--stop-after N] [--drop PERCENT] [--wrong-echo]\n"
+           "                     [--message-every-reply] [--silent] [--stop-after N]\n"
+           "                     [--drop PERCENT] [--wrong-echo]\n"
            "\n"
            "Emulates the operator's access server for one account over UDP.\n"
            "  --account LOGIN:PASSWORD  the account served (required)\n"
@@ -95,6 +97,7 @@ std::string ServerOptions::Usage() {
            "  --quota BYTES             traffic quota\n"
            "  --class ID:NAME:BYTES     a traffic class and its counter (ID not 0; repeatable)\n"
            "  --message TEXT            operator message, sent once per session\n"
+           "  --message-every-reply     send the message with every reply instead\n"
            "  --silent                  answer nothing\n"
            "  --stop-after N            answer no keep-alive after N statistics replies in all\n"
            "  --drop PERCENT            leave that share of keep-alives unanswered, at random\n"

@@ -39,6 +39,8 @@ public:
     std::int64_t quota = 0;
     std::vector<TrafficClass> classes;
     std::optional<std::string> message;
+    // The message goes with every reply, not only with the first of a session.
+    bool messageEveryReply = false;
     bool silent = false;
     std::optional<std::uint64_t> stopAfter;
     int dropPercent = 0;
