@@ -47,7 +47,8 @@ class Watcher(dbus.service.Object):
 
     def _read_item(self, name, path):
         """What a host does with a new item, without waiting on it: reads its interfaces (as
-        the hosts built on Qt and on libdbusmenu do), its properties and its menu."""
+        the hosts built on Qt and on libdbusmenu do), its properties and its menu, as Xfce's
+        and waybar's hosts were seen to do."""
         bus = self.bus_name.get_bus()
         item = bus.get_object(name, path, introspect=False)
 
@@ -58,9 +59,22 @@ class Watcher(dbus.service.Object):
             menu = bus.get_object(name, properties["Menu"], introspect=False)
             menu.Introspect(dbus_interface=INTROSPECTABLE, reply_handler=lambda xml: None,
                             error_handler=failed)
+            menu.GetAll(MENU_INTERFACE, dbus_interface=dbus.PROPERTIES_IFACE,
+                        reply_handler=lambda values: None, error_handler=failed)
+
+            def read_items(revision, layout):
+                ids = dbus.Array([layout[0]] + [child[0] for child in layout[2]], signature="i")
+                menu.GetGroupProperties(ids, dbus.Array([], signature="s"),
+                                        dbus_interface=MENU_INTERFACE,
+                                        reply_handler=lambda items: None, error_handler=failed)
+                # What a host asks before it opens the menu.
+                menu.AboutToShowGroup(dbus.Array([0], signature="i"),
+                                      dbus_interface=MENU_INTERFACE,
+                                      reply_handler=lambda *answer: self._on_event({"read": name}),
+                                      error_handler=failed)
+
             menu.GetLayout(0, -1, dbus.Array([], signature="s"), dbus_interface=MENU_INTERFACE,
-                           reply_handler=lambda *layout: self._on_event({"read": name}),
-                           error_handler=failed)
+                           reply_handler=read_items, error_handler=failed)
 
         item.Introspect(dbus_interface=INTROSPECTABLE, reply_handler=lambda xml: None,
                         error_handler=failed)
