@@ -99,6 +99,8 @@ public:
     bool connected() const { return shownConnected_; }
     const DirectionSet& directions() const { return directions_; }
     const LoginData& loginData() const { return loginData_; }
+    // cln.ini is there but cannot be read, so the settings in use are the defaults.
+    bool settingsUnreadable() const { return settings_.store.fileUnusable(); }
     const std::string& balanceText() const { return balanceText_; }
     const std::string& quotaText() const { return quotaText_; }
     const std::vector<TrafficRow>& trafficRows() const { return trafficRows_; }

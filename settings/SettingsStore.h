@@ -31,6 +31,9 @@ public:
     // Replaces the entries with the lines of the file that match the grammar, skipping names
     // already read. -1 when the file can't be opened; the store is then untouched.
     int Load();
+    // The last Load found something it must neither read nor replace: a file without read
+    // permission, a FIFO, a directory.
+    bool fileUnusable() const { return unusableFile_; }
     // Rewrites the file whole, one "name = value" line per entry. The new text goes to a
     // temporary file that is flushed to disk and renamed over the old one, so a failure at
     // any point leaves the old file as it was and gives -1. A new file is readable by its

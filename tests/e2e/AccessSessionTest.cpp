@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -148,6 +151,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot use the folder /nonexistent/folder"},
         FailureCase{"help", {}, {}, {"--help"}, 0, "usage: access-session"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A cln.ini that is there but cannot be read is said to be so, not taken for one without a
+// password; it is neither read nor replaced.
+TEST_F(AccessSessionTest, AnUnreadableSettingsFileIsNamedAsSuch) {
+    Prepare({});
+    std::filesystem::remove("cln.ini");
+    for (const bool fifo : {false, true}) {
+        if (fifo) {
+            std::filesystem::remove("cln.ini");
+            ASSERT_EQ(::mkfifo("cln.ini", 0600), 0) << std::strerror(errno);
+        } else {
+            std::filesystem::create_directory("cln.ini");
+        }
+        const auto run = ChildProcess::RunToEnd(Session({"--once"}));
+        EXPECT_EQ(ChildProcess::ExitCode(run.status), 1) << run.err;
+        EXPECT_NE(run.err.find("cln.ini cannot be read"), std::string::npos) << run.err;
+        EXPECT_TRUE(fifo ? std::filesystem::is_fifo("cln.ini")
+                         : std::filesystem::is_directory("cln.ini"));
+    }
+}
 
 TEST_F(AccessSessionTest, TheLegacyEditionAsksWithoutDirection) {
     Prepare({});

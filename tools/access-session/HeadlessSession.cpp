@@ -39,6 +39,12 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, EventPrinter& pr
                   std::move(sleepMonitor)) {}
 
 int HeadlessSession::Run() {
+    if (controller_.settingsUnreadable()) {
+        printer_.Fail(
+            "cln.ini cannot be read: it is not a regular file this user may read (a directory, "
+            "a FIFO or a file without read permission)");
+        return tools::kExitFailure;
+    }
     if (controller_.loginData().password.empty()) {
         printer_.Fail(
             "no password is stored in cln.ini: save one with the window's setup, or "
