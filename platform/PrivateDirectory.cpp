@@ -1,5 +1,6 @@
 #include "platform/PrivateDirectory.h"
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,11 @@ std::string Environment(const char* name) {
 
 }  // namespace
 
+bool PrivateDirectory::MadePrivate(const std::string& path) {
+    ::mkdir(path.c_str(), kPrivateMode);
+    return IsPrivate(path);
+}
+
 bool PrivateDirectory::IsPrivate(const std::string& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
@@ -55,11 +61,31 @@ std::optional<std::string> PrivateDirectory::Path() {
         temporary = kDefaultTemporary;
     }
     const std::string own = temporary + "/access-client-" + std::to_string(::getuid());
-    ::mkdir(own.c_str(), kPrivateMode);
-    if (!IsPrivate(own)) {
+    if (MadePrivate(own)) {
+        return own;
+    }
+    // Somebody else took that name first. Without a private folder the programs could not see
+    // each other, so the user is told, and the home folder's cache serves instead.
+    const std::string home = Environment("HOME");
+    std::string cache = Environment("XDG_CACHE_HOME");
+    if (cache.empty() && !home.empty()) {
+        cache = home + "/.cache";
+        ::mkdir(cache.c_str(), kPrivateMode);
+    }
+    const std::string instead = cache.empty() ? std::string() : cache + "/access-client-run";
+    const bool found = !instead.empty() && MadePrivate(instead);
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::fprintf(stderr, "%s: %s is not this user's private folder; %s\n",
+                     program_invocation_short_name, own.c_str(),
+                     found ? ("using " + instead + " instead").c_str()
+                           : "running programs cannot see each other");
+    }
+    if (!found) {
         return std::nullopt;
     }
-    return own;
+    return instead;
 }
 
 std::optional<std::string> PrivateDirectory::PlaceFor(std::string_view purpose) {

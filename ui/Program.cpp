@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/DirectoryLock.h"
 #include "platform/LogindSleepMonitor.h"
+#include "platform/ProcessMemory.h"
 #include "platform/UdpSocket.h"
 #include "ui/MainDialog.h"
 #include "ui/QtTraceSink.h"
@@ -36,6 +37,7 @@ void RefuseHeldSession(const EditionDescription& edition, const QString& holder,
 }  // namespace
 
 int Program::Run(int argc, char** argv, const EditionDescription& edition) {
+    platform::ProcessMemory::KeepPrivate();
     QApplication application(argc, argv);
     QtTraceSink traceSink;
     QApplication::setApplicationVersion(edition.version);

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -170,6 +171,25 @@ TEST_F(AccessSessionTest, AnUnreadableSettingsFileIsNamedAsSuch) {
         EXPECT_TRUE(fifo ? std::filesystem::is_fifo("cln.ini")
                          : std::filesystem::is_directory("cln.ini"));
     }
+}
+
+// The process holds the password: no core dump of it, and no other process of the user may read
+// its memory. Seen as the kernel shows it to an ordinary user: the process's /proc folder is
+// root's, not the user's.
+TEST_F(AccessSessionTest, ItsMemoryIsKeptFromTheUsersOtherProcesses) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "running the program as another user needs root";
+    }
+    constexpr unsigned kNobody = 65534;
+    Prepare({"--silent"});
+    std::filesystem::permissions(directory_, std::filesystem::perms::all);
+    ASSERT_EQ(::chown("cln.ini", kNobody, kNobody), 0) << std::strerror(errno);
+    ChildProcess session(ChildProcess::AsUser(kNobody, {.program = ACCESS_SESSION_PATH,
+                                                        .workingDirectory = directory_,
+                                                        .environment = {"XDG_RUNTIME_DIR="}}));
+    ASSERT_TRUE(session.WaitForLine({"logging", "in"}));
+    EXPECT_EQ(ChildProcess::MemoryOwner(session.Pid()), 0U);
+    session.Stop();
 }
 
 TEST_F(AccessSessionTest, TheLegacyEditionAsksWithoutDirection) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -220,6 +221,22 @@ bool ChildProcess::ReadMore(Clock::time_point deadline) {
         pending_.erase(0, end + 1);
     }
     return true;
+}
+
+std::optional<unsigned> ChildProcess::MemoryOwner(pid_t pid) {
+    struct stat memory {};
+    if (::stat(("/proc/" + std::to_string(pid) + "/mem").c_str(), &memory) != 0) {
+        return std::nullopt;
+    }
+    return memory.st_uid;
+}
+
+ChildProcess::Command ChildProcess::AsUser(unsigned user, Command command) {
+    const std::string id = std::to_string(user);
+    command.arguments.insert(command.arguments.begin(),
+                             {"--reuid=" + id, "--regid=" + id, "--clear-groups", command.program});
+    command.program = "/usr/bin/setpriv";
+    return command;
 }
 
 }  // namespace e2e

@@ -56,6 +56,11 @@ public:
     static bool HasWords(const std::string& line, const std::vector<std::string>& words);
     // The exit status in a wait status; -1 when the program did not exit by itself.
     static int ExitCode(int status);
+    // Whom the kernel lets read the process's memory: its own user, or root alone for a
+    // process that keeps its memory from the user's other processes. None when it has ended.
+    static std::optional<unsigned> MemoryOwner(pid_t pid);
+    // The command run as another user, through setpriv (only root may).
+    static Command AsUser(unsigned user, Command command);
 
 private:
     // Reads what the program has written by the deadline; false at its end of output or the

@@ -74,6 +74,27 @@ INSTANTIATE_TEST_SUITE_P(Signals, ClientProgramTest, ::testing::Values(SIGTERM, 
                                                            : "Hup";
                          });
 
+// The window holds the password: no core dump of it, and no other process of the user may read
+// its memory.
+TEST_F(ClientProgramTest, ItsMemoryIsKeptFromTheUsersOtherProcesses) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "running the program as another user needs root";
+    }
+    std::filesystem::permissions(directory_, std::filesystem::perms::all);
+    ASSERT_EQ(::chown("cln.ini", kNobody, kNobody), 0);
+    const std::filesystem::path runtime = std::filesystem::path(directory_) / "runtime";
+    std::filesystem::create_directory(runtime);
+    ASSERT_EQ(::chown(runtime.c_str(), kNobody, kNobody), 0);
+    ChildProcess client(ChildProcess::AsUser(
+        kNobody,
+        {.program = ACCESS_CLIENT_PATH,
+         .workingDirectory = directory_,
+         .environment = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.string()}}));
+    ASSERT_TRUE(server_.WaitForLine({"in", "AccessRequest"}));
+    EXPECT_EQ(ChildProcess::MemoryOwner(client.Pid()), 0U);
+    EXPECT_EQ(ChildProcess::ExitCode(client.Stop()), 0);
+}
+
 // Started with the hang-up ignored, as nohup starts it, the client outlives its terminal.
 TEST_F(ClientProgramTest, StartedUnderNohupItIgnoresTheHangUp) {
     ChildProcess client({.program = "/usr/bin/nohup",

@@ -4,10 +4,13 @@
 
 #include <QStringDecoder>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/DirectoryLock.h"
+#include "platform/PrivateDirectory.h"
 #include "platform/Windows1251.h"
 #include "support/ScratchDirectory.h"
 
@@ -57,6 +60,57 @@ TEST(DirectoryLockTest, OneHolderPerFolder) {
         std::filesystem::current_path("..");
     }
     EXPECT_TRUE(DirectoryLock("access-session").held());
+}
+
+// Sets an environment variable for a scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Somebody else's folder under the name in the temporary directory (here one that anyone may
+// enter) does not switch the lock off: the user is told, and the cache folder serves instead.
+TEST(DirectoryLockTest, AFolderSomebodyElseMadeIsRefusedLoudly) {
+    ScratchDirectory directory;
+    const std::filesystem::path scratch = std::filesystem::current_path();
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", "");
+    const ScopedEnvironment cache("XDG_CACHE_HOME", "");
+    const ScopedEnvironment temporary("TMPDIR", scratch / "tmp");
+    const ScopedEnvironment home("HOME", scratch / "home");
+    std::filesystem::create_directories(scratch / "tmp" /
+                                        ("access-client-" + std::to_string(::getuid())));
+    std::filesystem::create_directory(scratch / "home");
+    std::filesystem::permissions(scratch / "tmp" / ("access-client-" + std::to_string(::getuid())),
+                                 std::filesystem::perms::all);
+
+    testing::internal::CaptureStderr();
+    {
+        const DirectoryLock first("client");
+        EXPECT_TRUE(first.held());
+        EXPECT_FALSE(DirectoryLock("marvo").held());
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("is not this user's private folder"), std::string::npos) << said;
+    EXPECT_TRUE(
+        platform::PrivateDirectory::IsPrivate(scratch / "home" / ".cache" / "access-client-run"));
 }
 
 }  // namespace

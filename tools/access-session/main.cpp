@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/DirectoryLock.h"
 #include "platform/LogindSleepMonitor.h"
+#include "platform/ProcessMemory.h"
 #include "tools/access-session/EventPrinter.h"
 #include "tools/access-session/HeadlessSession.h"
 #include "tools/access-session/SessionOptions.h"
@@ -19,6 +20,7 @@ int RunSession(const access_session::SessionOptions& options) {
     // Under systemd the standard error goes to the journal, which reads priorities from it.
     const bool journal = std::getenv("JOURNAL_STREAM") != nullptr;
     access_session::EventPrinter printer(std::cout, std::cerr, options.json, journal);
+    platform::ProcessMemory::KeepPrivate();
     if (::chdir(options.directory.c_str()) != 0) {
         printer.Fail("cannot use the folder " + options.directory);
         return tools::kExitFailure;
