@@ -23,6 +23,19 @@ QString Cp1251::ToQString(std::string_view bytes) {
     return text;
 }
 
+QString Cp1251::ToPlainText(std::string_view bytes) {
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+            continue;
+        }
+        *out++ = QChar(platform::Windows1251::ToCodePoint(bytes[at]));
+    }
+    text.truncate(out - text.data());
+    return text;
+}
+
 std::string Cp1251::FromQString(const QString& text) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));

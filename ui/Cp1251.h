@@ -12,6 +12,9 @@ namespace ui {
 class Cp1251 {
 public:
     static QString ToQString(std::string_view bytes);
+    // The same with each CR LF as the single line feed a text box takes, in one pass however
+    // long the text.
+    static QString ToPlainText(std::string_view bytes);
     // A character the code page lacks becomes '?'.
     static std::string FromQString(const QString& text);
 };

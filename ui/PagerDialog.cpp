@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
 
 #include "ui/Cp1251.h"
 #include "ui/LogCategories.h"
@@ -36,6 +37,8 @@ PagerDialog::PagerDialog(std::string_view edition, history::PagerHistory& histor
 }
 
 PagerDialog::~PagerDialog() {
+    // A layout still under way stops at its next slice.
+    cancelled_->store(true);
     if (prepared_.valid()) {
         delete prepared_.get();
     }
@@ -135,19 +138,33 @@ void PagerDialog::PrepareInBackground() {
         return;
     }
     preparedBytes_ = text.size();
-    prepared_ = std::async(std::launch::async, [this, text = Cp1251::ToQString(text),
-                                                home = thread(), font = textBox_->font()] {
-        auto* document = new QTextDocument;
-        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-        // The box's own font, so that taking the document over lays nothing out again.
-        document->setDefaultFont(font);
-        document->setUndoRedoEnabled(false);
-        document->setPlainText(text);
-        document->moveToThread(home);
-        // Taken over at the next idle moment, so that an opening finds it in place.
-        QMetaObject::invokeMethod(this, &PagerDialog::AdoptPrepared, Qt::QueuedConnection);
-        return document;
-    });
+    prepared_ = std::async(
+        std::launch::async,
+        [this, bytes = text, home = thread(), font = textBox_->font(),
+         cancelled = cancelled_]() -> QTextDocument* {
+            auto document = std::make_unique<QTextDocument>();
+            document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+            // The box's own font, so that taking the document over lays nothing out again.
+            document->setDefaultFont(font);
+            document->setUndoRedoEnabled(false);
+            // In slices of whole lines, so that a program told to stop need not wait for a long
+            // history.
+            QTextCursor end(document.get());
+            for (std::size_t at = 0; at < bytes.size();) {
+                if (cancelled->load()) {
+                    return nullptr;
+                }
+                const std::size_t lineEnd =
+                    bytes.find('\n', std::min(at + kPreparedSlice, bytes.size()));
+                const std::size_t next = lineEnd == std::string::npos ? bytes.size() : lineEnd + 1;
+                end.insertText(Cp1251::ToPlainText(std::string_view(bytes).substr(at, next - at)));
+                at = next;
+            }
+            document->moveToThread(home);
+            // Taken over at the next idle moment, so that an opening finds it in place.
+            QMetaObject::invokeMethod(this, &PagerDialog::AdoptPrepared, Qt::QueuedConnection);
+            return document.release();
+        });
 }
 
 void PagerDialog::AdoptPrepared() {
@@ -155,6 +172,9 @@ void PagerDialog::AdoptPrepared() {
         return;
     }
     QTextDocument* document = prepared_.get();
+    if (document == nullptr) {
+        return;
+    }
     document->setParent(textBox_);
     ensurePolished();
     textBox_->setDocument(document);
@@ -180,11 +200,9 @@ void PagerDialog::ShowHistory() {
     } else if (shownBytes_ < text.size()) {
         // Only what came since: the text box keeps what it shows between openings, and
         // laying out a long history again would take a noticeable while.
-        QString tail = Cp1251::ToQString(std::string_view(text).substr(shownBytes_));
-        tail.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QTextCursor end(textBox_->document());
         end.movePosition(QTextCursor::End);
-        end.insertText(tail);
+        end.insertText(Cp1251::ToPlainText(std::string_view(text).substr(shownBytes_)));
     }
     shownBytes_ = text.size();
 }

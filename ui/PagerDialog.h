@@ -6,8 +6,10 @@
 #include <QRgb>
 #include <QTextDocument>
 
+#include <atomic>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +77,8 @@ private:
     static QString WrappableText(const QString& text);
 
     static constexpr int kLongestUnbrokenRun = 40;
+    // How much of the history the background layout takes at a time, in bytes.
+    static constexpr std::size_t kPreparedSlice = 64 * 1024;
     static constexpr QChar kZeroWidthSpace{0x200B};
     // The title bar's icon and buttons beside the caption.
     static constexpr int kTitleBarAllowance = 120;
@@ -89,6 +93,8 @@ private:
     // history it holds.
     std::future<QTextDocument*> prepared_;
     std::size_t preparedBytes_ = 0;
+    // Set when the pager goes: the background layout stops.
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
     // Opened, and its text not yet painted.
     bool awaitingPaint_ = false;
     std::vector<QPointer<QMessageBox>> boxes_;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -28,6 +29,11 @@ constexpr char kWorldIndex[] = "2";
 constexpr char kMessage[] = "Maintenance tonight";
 constexpr auto kTick = std::chrono::seconds(1);
 constexpr uid_t kNobody = 65534;
+// A history whose layout takes seconds, the history read and its layout begun, and a stop
+// well short of the layout's end.
+constexpr int kLongHistoryMessages = 1'000'000;
+constexpr auto kLayoutUnderWay = std::chrono::milliseconds(500);
+constexpr auto kPromptStop = std::chrono::seconds(2);
 // The client ticks once a second: the first keep-alive follows the access request one tick
 // later. The bounds leave room for a loaded machine, not for a missed or doubled tick.
 constexpr auto kKeepAliveEarliest = std::chrono::milliseconds(500);
@@ -166,6 +172,28 @@ TEST_F(ClientProgramTest, RepeatedStopSignalsStillSaveTheHistory) {
     const auto history = ScratchDirectory::Read("history.ini");
     ASSERT_TRUE(history.has_value());
     EXPECT_NE(history->find(kMessage), std::string::npos);
+}
+
+// A long history is laid out for the pager in the background once the window is up; a stop
+// signal meanwhile ends the program at once, not when the layout is done (seconds later).
+TEST_F(ClientProgramTest, AStopDuringTheBackgroundLayoutEndsAtOnce) {
+    {
+        std::ofstream history("history.ini", std::ios::binary);
+        for (int message = 0; message < kLongHistoryMessages; ++message) {
+            history << "12:00:00 01/01/2024\r\nMessage " << message
+                    << ": your balance is running low, please top up your account.\r\n\r\n";
+        }
+    }
+    ChildProcess client(
+        {.program = ACCESS_CLIENT_PATH,
+         .workingDirectory = directory_,
+         .environment = {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=access.ui.debug=true"},
+         .errorsAsLines = true});
+    ASSERT_TRUE(client.WaitForLine({"first", "paint"}));
+    std::this_thread::sleep_for(kLayoutUnderWay);
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(ChildProcess::ExitCode(client.Stop(SIGTERM)), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, kPromptStop);
 }
 
 }  // namespace
