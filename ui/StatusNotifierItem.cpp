@@ -6,6 +6,7 @@
 #include <QDBusServiceWatcher>
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
 #include <QtEndian>
 
 #include "ui/LogCategories.h"
@@ -19,6 +20,10 @@ constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
 constexpr char kWatcherInterface[] = "org.kde.StatusNotifierWatcher";
 constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 constexpr int kWatcherTimeoutMilliseconds = 1000;
+// How long after its registration the watcher is asked again whether it still lists the item,
+// and how often it may drop it before the item stops registering again.
+constexpr int kRecheckMilliseconds = 2000;
+constexpr int kMaxReRegistrations = 3;
 
 DBusImageList IconImages(const QIcon& icon) {
     DBusImageList images;
@@ -115,6 +120,7 @@ void StatusNotifierItem::OnWatcherOwnerChanged(const QString&, const QString&,
         qCDebug(lcUi) << "tray: the watcher left";
         SetHosting(Hosting::NotHosted);
     } else {
+        reRegistrations_ = 0;
         TellWatcher();
     }
 }
@@ -137,6 +143,9 @@ void StatusNotifierItem::TellWatcher() {
                          SetHosting(Hosting::NotHosted);
                      } else {
                          AskWhetherHosted();
+                         // A host draws the item a moment after the watcher took it.
+                         QTimer::singleShot(kRecheckMilliseconds, this,
+                                            &StatusNotifierItem::AskWhetherHosted);
                      }
                  });
 }
@@ -145,17 +154,42 @@ void StatusNotifierItem::AskWhetherHosted() {
     if (!registered_) {
         return;
     }
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kPropertiesInterface, "Get");
-    get << QString(kWatcherInterface) << QString("IsStatusNotifierHostRegistered");
-    get.setAutoStartService(false);
+    QDBusMessage getAll = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath,
+                                                         kPropertiesInterface, "GetAll");
+    getAll << QString(kWatcherInterface);
+    getAll.setAutoStartService(false);
     WhenAnswered(
-        connection_.asyncCall(get, kWatcherTimeoutMilliseconds), [this](const QDBusMessage& reply) {
-            const bool hosted = reply.type() == QDBusMessage::ReplyMessage &&
-                                !reply.arguments().isEmpty() &&
-                                reply.arguments().first().value<QDBusVariant>().variant().toBool();
+        connection_.asyncCall(getAll, kWatcherTimeoutMilliseconds),
+        [this](const QDBusMessage& reply) {
+            const QVariantMap properties =
+                reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                    ? qdbus_cast<QVariantMap>(reply.arguments().first())
+                    : QVariantMap();
+            const bool hosted = properties.value("IsStatusNotifierHostRegistered").toBool();
+            // A host may drop an item it failed to draw (GNOME's extension now and then, when
+            // it is switched on): an item the watcher no longer lists registers again.
+            if (hosted && properties.contains("RegisteredStatusNotifierItems") &&
+                !IsListed(properties.value("RegisteredStatusNotifierItems").toStringList()) &&
+                reRegistrations_ < kMaxReRegistrations) {
+                ++reRegistrations_;
+                qCDebug(lcUi) << "tray: the watcher dropped the item";
+                TellWatcher();
+                return;
+            }
             SetHosting(hosted ? Hosting::Hosted : Hosting::NotHosted);
         });
+}
+
+bool StatusNotifierItem::IsListed(const QStringList& items) const {
+    // Watchers list an item by the name it gave, or by its connection, some with its path.
+    for (const QString& name : {serviceName_, connection_.baseService()}) {
+        for (const QString& item : items) {
+            if (item == name || item.startsWith(name + '/')) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void StatusNotifierItem::WhenAnswered(const QDBusPendingCall& call,

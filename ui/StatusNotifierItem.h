@@ -116,6 +116,8 @@ private:
     void WhenAnswered(const QDBusPendingCall& call,
                       const std::function<void(const QDBusMessage&)>& handle);
     void SetHosting(Hosting hosting);
+    // Whether the watcher's list of items holds this one.
+    bool IsListed(const QStringList& items) const;
 
     QDBusConnection connection_;
     QString serviceName_;
@@ -127,6 +129,8 @@ private:
     QDBusServiceWatcher* watcherFollower_ = nullptr;
     bool registered_ = false;
     Hosting hosting_ = Hosting::Unknown;
+    // Registrations again since the watcher came, after it dropped the item.
+    int reRegistrations_ = 0;
 };
 
 }  // namespace ui

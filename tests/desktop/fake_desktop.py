@@ -5,7 +5,9 @@ Wayland desktops run it, and a notification daemon. Like a real panel it runs in
 its own, answers at any time and reads every item that registers as a host does (its
 interfaces, properties and menu). Started by the tests (Desktop below), or on its own:
 
-    fake_desktop.py LOG    serves until stopped, one JSON line in LOG per call received
+    fake_desktop.py LOG [--drop-first]    serves until stopped, one JSON line in LOG per call
+                                          received; --drop-first: the first item to register
+                                          is taken but not listed
 
 The first line of LOG is {"ready": true} once both names are taken."""
 import json
@@ -29,17 +31,23 @@ INTROSPECTABLE = "org.freedesktop.DBus.Introspectable"
 class Watcher(dbus.service.Object):
     """Keeps the items that registered, by the bus name they live under."""
 
-    def __init__(self, bus, on_event):
+    def __init__(self, bus, on_event, drop_first=False):
         super().__init__(bus, "/StatusNotifierWatcher")
         self.bus_name = dbus.service.BusName(WATCHER, bus)
         self.items = []
         self._on_event = on_event
+        # Like GNOME's extension now and then: the first item is taken, then not shown.
+        self._drop_next = drop_first
 
     @dbus.service.method(WATCHER, in_signature="s", sender_keyword="sender")
     def RegisterStatusNotifierItem(self, service, sender=None):
         # An item names either its bus name or, with its sender's name, an object path.
         name = str(sender) if service.startswith("/") else str(service)
         path = str(service) if service.startswith("/") else "/StatusNotifierItem"
+        if self._drop_next:
+            self._drop_next = False
+            self._on_event({"dropped": name})
+            return
         self.items.append(name)
         self._on_event({"item": name})
         self.StatusNotifierItemRegistered(name)
@@ -133,11 +141,11 @@ class Notifications(dbus.service.Object):
         pass
 
 
-def start(on_event=lambda event: None):
+def start(on_event=lambda event: None, drop_first=False):
     """Both services on the session bus; the caller runs the GLib main loop."""
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    return bus, Watcher(bus, on_event), Notifications(bus, on_event)
+    return bus, Watcher(bus, on_event, drop_first), Notifications(bus, on_event)
 
 
 class Desktop:
@@ -150,9 +158,11 @@ class Desktop:
         self.process = None
         self.start()
 
-    def start(self):
+    def start(self, drop_first=False):
+        """drop_first: the first item that registers is taken but not listed."""
         self.log.write_text("")
-        self.process = subprocess.Popen([sys.executable, __file__, str(self.log)])
+        self.process = subprocess.Popen([sys.executable, __file__, str(self.log)] +
+                                        (["--drop-first"] if drop_first else []))
         end = time.monotonic() + 10
         while not self.events():
             if time.monotonic() > end or self.process.poll() is not None:
@@ -166,6 +176,9 @@ class Desktop:
 
     def events(self):
         return [json.loads(line) for line in self.log.read_text().splitlines() if line]
+
+    def dropped(self):
+        return [event["dropped"] for event in self.events() if "dropped" in event]
 
     def items(self):
         """The bus names of the items registered since the services last started."""
@@ -183,7 +196,7 @@ def main():
     with open(sys.argv[1], "a", buffering=1) as log:
         def record(event):
             log.write(json.dumps(event) + "\n")
-        services = start(record)
+        services = start(record, drop_first="--drop-first" in sys.argv[2:])
         record({"ready": True})
         GLib.MainLoop().run()
         del services

@@ -181,11 +181,13 @@ class StatusNotifierTest(unittest.TestCase):
         self.registered_item()
         wait_until(lambda: is_withdrawn(window), "the window to hide into the late panel")
 
-        # The panel leaves: the hidden window comes back; it returns: so does the item.
+        # The panel leaves: the hidden window comes back; it returns: so does the item, even
+        # when the panel drops it at first, as GNOME's extension now and then does.
         self.desktop.stop()
         wait_until(lambda: is_mapped(window) and is_painted(window), "the window back")
-        self.desktop.start()
+        self.desktop.start(drop_first=True)
         self.registered_item()
+        self.assertEqual(len(self.desktop.dropped()), 1)
         self.assertEqual(session.stderr(), "")
 
 
