@@ -130,6 +130,7 @@ void StatusNotifierItem::TellWatcher() {
         return;
     }
     qCDebug(lcUi) << "tray: registering" << serviceName_;
+    readByHost_ = false;
     QDBusMessage call = QDBusMessage::createMethodCall(
         kWatcherService, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem");
     call << serviceName_;
@@ -176,8 +177,24 @@ void StatusNotifierItem::AskWhetherHosted() {
                 TellWatcher();
                 return;
             }
-            SetHosting(hosted ? Hosting::Hosted : Hosting::NotHosted);
+            SetWatcherSaysHosted(hosted);
         });
+}
+
+void StatusNotifierItem::SetWatcherSaysHosted(bool hosted) {
+    watcherSaysHosted_ = hosted;
+    // Until a host has read the item, whether one shows it is not known: no stand-in icon yet,
+    // and no window hidden into it.
+    SetHosting(!hosted ? Hosting::NotHosted : readByHost_ ? Hosting::Hosted : Hosting::Unknown);
+}
+
+void StatusNotifierItem::NoteReadByHost() {
+    if (registered_ && !readByHost_) {
+        readByHost_ = true;
+        // Not from inside the host's call, which is still being answered.
+        QMetaObject::invokeMethod(
+            this, [this] { SetWatcherSaysHosted(watcherSaysHosted_); }, Qt::QueuedConnection);
+    }
 }
 
 bool StatusNotifierItem::IsListed(const QStringList& items) const {
@@ -227,7 +244,13 @@ QString StatusNotifierItem::category() const {
     return "ApplicationStatus";
 }
 
-QString StatusNotifierItem::status() const {
+DBusImageList StatusNotifierItem::iconPixmap() {
+    NoteReadByHost();
+    return iconPixmap_;
+}
+
+QString StatusNotifierItem::status() {
+    NoteReadByHost();
     return "Active";
 }
 
@@ -239,7 +262,8 @@ DBusToolTip StatusNotifierItem::toolTip() const {
     return {QString(), {}, toolTip_, QString()};
 }
 
-QDBusObjectPath StatusNotifierItem::menu() const {
+QDBusObjectPath StatusNotifierItem::menu() {
+    NoteReadByHost();
     return QDBusObjectPath(DBusMenuExporter::kObjectPath);
 }
 

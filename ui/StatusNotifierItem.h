@@ -71,14 +71,15 @@ public:
     QString category() const;
     QString id() const { return id_; }
     QString title() const { return title_; }
-    QString status() const;
+    // Read by a host that shows the item: the proof that one does (below).
+    QString status();
     int windowId() const;
     QString noName() const { return {}; }
-    DBusImageList iconPixmap() const { return iconPixmap_; }
+    DBusImageList iconPixmap();
     DBusImageList noImages() const { return {}; }
     DBusToolTip toolTip() const;
     bool itemIsMenu() const { return false; }
-    QDBusObjectPath menu() const;
+    QDBusObjectPath menu();
 
 public slots:
     // The methods of the protocol, called by the host.
@@ -116,6 +117,11 @@ private:
     void WhenAnswered(const QDBusPendingCall& call,
                       const std::function<void(const QDBusMessage&)>& handle);
     void SetHosting(Hosting hosting);
+    // What the watcher says of its hosts, taken once a host has read the item: Plasma's watcher
+    // says there is one while its panel is not running.
+    void SetWatcherSaysHosted(bool hosted);
+    // A host reads the item's icon, status or menu: it shows the item.
+    void NoteReadByHost();
     // Whether the watcher's list of items holds this one.
     bool IsListed(const QStringList& items) const;
 
@@ -129,6 +135,9 @@ private:
     QDBusServiceWatcher* watcherFollower_ = nullptr;
     bool registered_ = false;
     Hosting hosting_ = Hosting::Unknown;
+    bool watcherSaysHosted_ = false;
+    // Since the item was last offered to a watcher.
+    bool readByHost_ = false;
     // Registrations again since the watcher came, after it dropped the item.
     int reRegistrations_ = 0;
 };

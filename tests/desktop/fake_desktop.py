@@ -5,9 +5,10 @@ Wayland desktops run it, and a notification daemon. Like a real panel it runs in
 its own, answers at any time and reads every item that registers as a host does (its
 interfaces, properties and menu). Started by the tests (Desktop below), or on its own:
 
-    fake_desktop.py LOG [--drop-first]    serves until stopped, one JSON line in LOG per call
-                                          received; --drop-first: the first item to register
-                                          is taken but not listed
+    fake_desktop.py LOG [--drop-first] [--no-reader]
+        serves until stopped, one JSON line in LOG per call received; --drop-first: the first
+        item to register is taken but not listed; --no-reader: a host is said to be there, but
+        none reads the items
 
 The first line of LOG is {"ready": true} once both names are taken."""
 import json
@@ -31,13 +32,16 @@ INTROSPECTABLE = "org.freedesktop.DBus.Introspectable"
 class Watcher(dbus.service.Object):
     """Keeps the items that registered, by the bus name they live under."""
 
-    def __init__(self, bus, on_event, drop_first=False):
+    def __init__(self, bus, on_event, drop_first=False, reader=True):
         super().__init__(bus, "/StatusNotifierWatcher")
         self.bus_name = dbus.service.BusName(WATCHER, bus)
         self.items = []
         self._on_event = on_event
         # Like GNOME's extension now and then: the first item is taken, then not shown.
         self._drop_next = drop_first
+        # Like Plasma's watcher while its panel is not running: a host is reported, and
+        # nobody reads the items.
+        self._reader = reader
 
     @dbus.service.method(WATCHER, in_signature="s", sender_keyword="sender")
     def RegisterStatusNotifierItem(self, service, sender=None):
@@ -51,7 +55,8 @@ class Watcher(dbus.service.Object):
         self.items.append(name)
         self._on_event({"item": name})
         self.StatusNotifierItemRegistered(name)
-        GLib.idle_add(self._read_item, name, path)
+        if self._reader:
+            GLib.idle_add(self._read_item, name, path)
 
     def _read_item(self, name, path):
         """What a host does with a new item, without waiting on it: reads its interfaces (as
@@ -141,11 +146,11 @@ class Notifications(dbus.service.Object):
         pass
 
 
-def start(on_event=lambda event: None, drop_first=False):
+def start(on_event=lambda event: None, drop_first=False, reader=True):
     """Both services on the session bus; the caller runs the GLib main loop."""
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    return bus, Watcher(bus, on_event, drop_first), Notifications(bus, on_event)
+    return bus, Watcher(bus, on_event, drop_first, reader), Notifications(bus, on_event)
 
 
 class Desktop:
@@ -158,11 +163,13 @@ class Desktop:
         self.process = None
         self.start()
 
-    def start(self, drop_first=False):
-        """drop_first: the first item that registers is taken but not listed."""
+    def start(self, drop_first=False, reader=True):
+        """drop_first: the first item that registers is taken but not listed; reader: a host
+        reads the items, else one is only said to be there."""
         self.log.write_text("")
         self.process = subprocess.Popen([sys.executable, __file__, str(self.log)] +
-                                        (["--drop-first"] if drop_first else []))
+                                        (["--drop-first"] if drop_first else []) +
+                                        ([] if reader else ["--no-reader"]))
         end = time.monotonic() + 10
         while not self.events():
             if time.monotonic() > end or self.process.poll() is not None:
@@ -196,7 +203,8 @@ def main():
     with open(sys.argv[1], "a", buffering=1) as log:
         def record(event):
             log.write(json.dumps(event) + "\n")
-        services = start(record, drop_first="--drop-first" in sys.argv[2:])
+        services = start(record, drop_first="--drop-first" in sys.argv[2:],
+                         reader="--no-reader" not in sys.argv[2:])
         record({"ready": True})
         GLib.MainLoop().run()
         del services

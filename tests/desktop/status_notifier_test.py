@@ -8,6 +8,7 @@ tests/desktop/run-desktop --tray sni.
 Usage: status_notifier_test.py BIN_DIR"""
 import sys
 import tempfile
+import time
 import unittest
 
 import dbus
@@ -30,6 +31,8 @@ COMMANDS = {"Подключиться": 32773, "Развернуть": 32772, "�
 
 BIN_DIR = None
 WORLD_INDEX = "2"
+# Longer than the tick on which the window would hide at the first access.
+TICK_SECONDS = 1.5
 
 
 def menu_labels(menu):
@@ -189,6 +192,21 @@ class StatusNotifierTest(unittest.TestCase):
         self.registered_item()
         self.assertEqual(len(self.desktop.dropped()), 1)
         self.assertEqual(session.stderr(), "")
+
+
+    def test_a_host_that_reads_nothing_shows_nothing(self):
+        # Plasma's watcher says there is a host while the panel is not running: until a host
+        # reads the item, the window stays.
+        self.desktop.stop()
+        self.desktop.start(reader=False)
+        session = desktop_session.Session(BIN_DIR, "client",
+                                          settings=["--auto-connect", WORLD_INDEX])
+        self.addCleanup(session.close)
+        window = wait_until(lambda: window_id(session.edition["caption"]), "the window")
+        wait_until(self.desktop.items, "the item's registration")
+        wait_until(lambda: session.server_saw("KeepAlive"), "the first keep-alive")
+        time.sleep(TICK_SECONDS)
+        self.assertTrue(is_mapped(window))
 
 
 if __name__ == "__main__":
