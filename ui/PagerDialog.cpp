@@ -38,7 +38,7 @@ PagerDialog::PagerDialog(std::string_view edition, history::PagerHistory& histor
 
 PagerDialog::~PagerDialog() {
     // A layout still under way stops at its next slice.
-    cancelled_->store(true);
+    cancelled_.store(true);
     if (prepared_.valid()) {
         delete prepared_.get();
     }
@@ -141,7 +141,7 @@ void PagerDialog::PrepareInBackground() {
     prepared_ = std::async(
         std::launch::async,
         [this, bytes = text, home = thread(), font = textBox_->font(),
-         cancelled = cancelled_]() -> QTextDocument* {
+         cancelled = &cancelled_]() -> QTextDocument* {
             auto document = std::make_unique<QTextDocument>();
             document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
             // The box's own font, so that taking the document over lays nothing out again.

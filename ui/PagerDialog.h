@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <future>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,7 +93,8 @@ private:
     std::future<QTextDocument*> prepared_;
     std::size_t preparedBytes_ = 0;
     // Set when the pager goes: the background layout stops.
-    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    // The destructor waits for the layout, so the flag outlives it.
+    std::atomic<bool> cancelled_ = false;
     // Opened, and its text not yet painted.
     bool awaitingPaint_ = false;
     std::vector<QPointer<QMessageBox>> boxes_;

@@ -74,12 +74,15 @@ void TrayIcon::Remove() {
 
 void TrayIcon::SetConnected(bool connected) {
     currentMenu_ = connected ? connectedMenu_.get() : notConnectedMenu_.get();
-    const QIcon& image = connected ? connectedImage_ : notConnectedImage_;
-    item_->SetIcon(image);
+    item_->SetIcon(CurrentImage());
     item_->SetMenu(currentMenu_);
     if (systemTrayIcon_ != nullptr) {
-        systemTrayIcon_->setIcon(image);
+        systemTrayIcon_->setIcon(CurrentImage());
     }
+}
+
+const QIcon& TrayIcon::CurrentImage() const {
+    return currentMenu_ == connectedMenu_.get() ? connectedImage_ : notConnectedImage_;
 }
 
 bool TrayIcon::onStatusNotifierHost() const {
@@ -107,8 +110,7 @@ void TrayIcon::OnTrayChanged() {
     // docks its icon into an XEmbed tray that starts later by itself.
     if (item_->hosting() == StatusNotifierItem::Hosting::NotHosted && OnX11()) {
         if (systemTrayIcon_ == nullptr) {
-            systemTrayIcon_ = new QSystemTrayIcon(
-                currentMenu_ == connectedMenu_.get() ? connectedImage_ : notConnectedImage_, this);
+            systemTrayIcon_ = new QSystemTrayIcon(CurrentImage(), this);
             systemTrayIcon_->setToolTip(toolTip_);
             connect(systemTrayIcon_, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
         }

@@ -66,6 +66,8 @@ protected:
 
 private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    // The image of the face shown now, which the current menu tells.
+    const QIcon& CurrentImage() const;
     // A tray came or went: the XEmbed icon stands in while no StatusNotifierItem host shows the
     // item, and a window hidden into a tray that went away comes back.
     void OnTrayChanged();
