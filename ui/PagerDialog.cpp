@@ -1,21 +1,15 @@
 #include "ui/PagerDialog.h"
 
 #include <QColor>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QPalette>
-#include <QPlainTextDocumentLayout>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollBar>
-#include <QTextCursor>
-#include <QThread>
-
-#include <algorithm>
-#include <memory>
+#include <QTextBlock>
+#include <QTimer>
 
 #include "ui/Cp1251.h"
 #include "ui/LogCategories.h"
@@ -31,17 +25,13 @@ PagerDialog::PagerDialog(std::string_view edition, history::PagerHistory& histor
     QPalette palette = textBox_->palette();
     palette.setColor(QPalette::Base, QColor(kBackground));
     textBox_->setPalette(palette);
+    textBox_->setUndoRedoEnabled(false);
     textBox_->installEventFilter(this);
     textBox_->viewport()->installEventFilter(this);
     connect(ControlAs<QPushButton>(kOkButtonId), &QPushButton::clicked, this, &QDialog::accept);
 }
 
 PagerDialog::~PagerDialog() {
-    // A layout still under way stops at its next slice.
-    cancelled_.store(true);
-    if (prepared_.valid()) {
-        delete prepared_.get();
-    }
     for (const QPointer<QMessageBox>& box : boxes_) {
         delete box.data();
     }
@@ -50,6 +40,7 @@ PagerDialog::~PagerDialog() {
 int PagerDialog::DoModal(QWidget* owner) {
     isOpen_ = 1;
     awaitingPaint_ = true;
+    preparing_ = false;
     ShowHistory();
     textBox_->setFocus();
     const int result = ExecOver(owner);
@@ -133,78 +124,52 @@ bool PagerDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PagerDialog::PrepareInBackground() {
-    const std::string& text = history_.historyText();
-    if (shownBytes_ != 0 || prepared_.valid() || text.empty()) {
-        return;
+    if (!preparing_ && shownBytes_ < history_.historyText().size()) {
+        preparing_ = true;
+        QTimer::singleShot(0, this, &PagerDialog::PrepareSlice);
     }
-    preparedBytes_ = text.size();
-    prepared_ = std::async(
-        std::launch::async,
-        [this, bytes = text, home = thread(), font = textBox_->font(),
-         cancelled = &cancelled_]() -> QTextDocument* {
-            auto document = std::make_unique<QTextDocument>();
-            document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
-            // The box's own font, so that taking the document over lays nothing out again.
-            document->setDefaultFont(font);
-            document->setUndoRedoEnabled(false);
-            // In slices of whole lines, so that a program told to stop need not wait for a long
-            // history.
-            QTextCursor end(document.get());
-            for (std::size_t at = 0; at < bytes.size();) {
-                if (cancelled->load()) {
-                    return nullptr;
-                }
-                const std::size_t lineEnd =
-                    bytes.find('\n', std::min(at + kPreparedSlice, bytes.size()));
-                const std::size_t next = lineEnd == std::string::npos ? bytes.size() : lineEnd + 1;
-                end.insertText(Cp1251::ToPlainText(std::string_view(bytes).substr(at, next - at)));
-                at = next;
-            }
-            document->moveToThread(home);
-            // Taken over at the next idle moment, so that an opening finds it in place.
-            QMetaObject::invokeMethod(this, &PagerDialog::AdoptPrepared, Qt::QueuedConnection);
-            return document.release();
-        });
 }
 
-void PagerDialog::AdoptPrepared() {
-    if (!prepared_.valid()) {
+void PagerDialog::PrepareSlice() {
+    // An opening meanwhile has shown the rest.
+    if (!preparing_) {
         return;
     }
-    QTextDocument* document = prepared_.get();
-    if (document == nullptr) {
-        return;
+    ShowHistory(kPreparedSlice);
+    if (shownBytes_ < history_.historyText().size()) {
+        QTimer::singleShot(0, this, &PagerDialog::PrepareSlice);
+    } else {
+        preparing_ = false;
+        qCDebug(lcUi) << "pager laid out";
     }
-    document->setParent(textBox_);
-    ensurePolished();
-    textBox_->setDocument(document);
-    // Each resize of the box's viewport lays every block out again, which takes tens of
-    // milliseconds with a long history. A hidden box keeps its resizes for its first showing,
-    // the moment the user waits for: they are taken here instead, in the idle moment.
-    for (QWidget* widget : {static_cast<QWidget*>(textBox_), textBox_->viewport()}) {
-        if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
-            widget->setAttribute(Qt::WA_PendingResizeEvent, false);
-            QResizeEvent resize(widget->size(), QSize());
-            QCoreApplication::sendEvent(widget, &resize);
+}
+
+void PagerDialog::ShowHistory(std::size_t most) {
+    const std::string_view text = history_.historyText();
+    // Whole lines, so that no CR LF is split between two slices.
+    const std::size_t lineEnd =
+        most < text.size() - shownBytes_ ? text.find('\n', shownBytes_ + most) : text.npos;
+    const std::size_t upTo = lineEnd == text.npos ? text.size() : lineEnd + 1;
+    QTextCursor end(textBox_->document());
+    end.movePosition(QTextCursor::End);
+    AppendText(end, text.substr(shownBytes_, upTo - shownBytes_));
+    shownBytes_ = upTo;
+}
+
+void PagerDialog::AppendText(QTextCursor& end, std::string_view bytes) {
+    QString text = Cp1251::ToPlainText(bytes);
+    qsizetype run = end.block().length() - 1;
+    for (QChar& character : text) {
+        if (character != u'\n') {
+            ++run;
+        } else if (run < kBlockCharacters) {
+            character = QChar::LineSeparator;
+            ++run;
+        } else {
+            run = 0;
         }
     }
-    shownBytes_ = preparedBytes_;
-}
-
-void PagerDialog::ShowHistory() {
-    const std::string& text = history_.historyText();
-    // An opening before the background is done waits for it.
-    AdoptPrepared();
-    if (shownBytes_ == 0 || shownBytes_ > text.size()) {
-        textBox_->setPlainText(Cp1251::ToQString(text));
-    } else if (shownBytes_ < text.size()) {
-        // Only what came since: the text box keeps what it shows between openings, and
-        // laying out a long history again would take a noticeable while.
-        QTextCursor end(textBox_->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(Cp1251::ToPlainText(std::string_view(text).substr(shownBytes_)));
-    }
-    shownBytes_ = text.size();
+    end.insertText(text);
 }
 
 void PagerDialog::ScrollToEnd() {

@@ -4,11 +4,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRgb>
-#include <QTextDocument>
+#include <QTextCursor>
 
-#include <atomic>
 #include <cstdint>
-#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +40,9 @@ public:
     // Message boxes still open go with the pager.
     ~PagerDialog() override;
 
-    // Lays the history out for the window in the background, so that opening it later is quick
-    // however long the history is; an opening before it is done waits for it.
+    // Lays the history out for the window a slice at a time while the program is idle, so that
+    // opening it later is quick however long the history is; an opening before it is done
+    // lays out the rest.
     void PrepareInBackground();
 
     // Shows the window with the history so far, modal to owner (none: to no window); returns its
@@ -63,11 +62,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Puts the document built in the background into the text box, once it is done.
-    void AdoptPrepared();
-    // Brings the text box up to the history: all of it the first time, afterwards what was
-    // added since.
-    void ShowHistory();
+    // One slice of the layout in the background, and the next one queued.
+    void PrepareSlice();
+    // Brings the text box up to the history, at most about most bytes of it (whole lines): the
+    // text box keeps what it shows, and only what is not in it yet is added.
+    void ShowHistory(std::size_t most = std::string::npos);
+    // Adds history bytes at the document's end. A block takes many lines: the text box costs
+    // memory by the block, which with a block per line was many times the history's size.
+    static void AppendText(QTextCursor& end, std::string_view bytes);
     // Puts the caret at the start with nothing selected and the newest entries in view.
     void ScrollToEnd();
     // The box of a message that came while the window was closed.
@@ -76,7 +78,10 @@ private:
     static QString WrappableText(const QString& text);
 
     static constexpr int kLongestUnbrokenRun = 40;
-    // How much of the history the background layout takes at a time, in bytes.
+    // Lines join a block until it holds this many characters.
+    static constexpr qsizetype kBlockCharacters = 1024;
+    // How much of the history the background layout takes at a time, in bytes: a slice keeps
+    // the program busy for about a millisecond.
     static constexpr std::size_t kPreparedSlice = 64 * 1024;
     static constexpr QChar kZeroWidthSpace{0x200B};
     // The title bar's icon and buttons beside the caption.
@@ -88,13 +93,8 @@ private:
     int isOpen_ = 0;
     // How much of the history's text the text box holds.
     std::size_t shownBytes_ = 0;
-    // The history's text as a document being built in the background, and how much of the
-    // history it holds.
-    std::future<QTextDocument*> prepared_;
-    std::size_t preparedBytes_ = 0;
-    // Set when the pager goes: the background layout stops.
-    // The destructor waits for the layout, so the flag outlives it.
-    std::atomic<bool> cancelled_ = false;
+    // The layout in the background is under way.
+    bool preparing_ = false;
     // Opened, and its text not yet painted.
     bool awaitingPaint_ = false;
     std::vector<QPointer<QMessageBox>> boxes_;
