@@ -25,6 +25,7 @@ struct Schedule {
         DES_cblock block;
         std::copy(key.begin(), key.end(), block);
         DES_set_key_unchecked(&block, &schedule);
+        OPENSSL_cleanse(&block, sizeof block);
     }
     ~Schedule() { OPENSSL_cleanse(&schedule, sizeof schedule); }
     DES_key_schedule schedule;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cipher/SecretMemory.h"
 #include "session/ByteReader.h"
 #include "session/ByteWriter.h"
 
@@ -96,6 +97,11 @@ bool LoginEchoMatches(std::string_view login, const LoginField& echo) {
         }
     }
     return true;
+}
+
+PacketCodec::~PacketCodec() {
+    cipher::SecretMemory::Wipe(passwordKey_);
+    cipher::SecretMemory::Wipe(sessionKey_);
 }
 
 std::vector<std::uint8_t> PacketCodec::KeyRequest(const KeyAgreement::KeyField& publicKey) const {

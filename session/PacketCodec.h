@@ -73,6 +73,10 @@ class PacketCodec {
 public:
     explicit PacketCodec(const cipher::DesKey& passwordKey, const cipher::DesKey& sessionKey = {})
         : passwordKey_(passwordKey), sessionKey_(sessionKey) {}
+    // The keys are the password and the session's secret.
+    ~PacketCodec();
+    PacketCodec(const PacketCodec&) = default;
+    PacketCodec& operator=(const PacketCodec&) = default;
 
     // Client to server.
     std::vector<std::uint8_t> KeyRequest(const KeyAgreement::KeyField& publicKey) const;

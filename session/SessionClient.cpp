@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cipher/SecretMemory.h"
 #include "platform/FatalError.h"
 #include "platform/Trace.h"
 
@@ -65,10 +66,16 @@ SessionClient::SessionClient(platform::Clock clock, AccessRequestForm form,
       socket_(OpenSocketOrExit()),
       serverEndpoint_{platform::UdpSocket::kLoopback, kDefaultPort} {}
 
-SessionClient::~SessionClient() = default;
+SessionClient::~SessionClient() {
+    cipher::SecretMemory::Wipe(password);
+    cipher::SecretMemory::Wipe(sessionKey_);
+}
 
 PacketCodec SessionClient::Codec() const {
-    return PacketCodec(MakePasswordKey(password), sessionKey_);
+    cipher::DesKey passwordKey = MakePasswordKey(password);
+    PacketCodec codec(passwordKey, sessionKey_);
+    cipher::SecretMemory::Wipe(passwordKey);
+    return codec;
 }
 
 std::int64_t SessionClient::Elapsed() const {

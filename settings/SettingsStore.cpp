@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "cipher/SecretMemory.h"
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 #include "platform/Trace.h"
@@ -153,6 +154,7 @@ std::optional<std::string> SettingsStore::SetScrambled(std::string_view name,
     std::copy_n(text.begin(), std::min(text.size(), buffer.size()), buffer.begin());
     cipher::DesEcbCrypt(buffer, 1, volumeKey, cipher::CipherMode::Encrypt);
     entry->SetValue(HexEncode(std::span(buffer).first<kHexBlockSize>()));
+    cipher::SecretMemory::Wipe(buffer);
     return std::string(password);
 }
 
@@ -167,7 +169,10 @@ std::optional<std::string> SettingsStore::GetScrambled(std::string_view name,
     HexDecode(entry->Value(), buffer);
     cipher::DesEcbCrypt(buffer, 1, volumeKey, cipher::CipherMode::Decrypt);
     const auto end = std::find(buffer.begin(), buffer.end(), 0);
-    return std::string(buffer.begin(), end);
+    std::string password(buffer.begin(), end);
+    // The buffer outlives the call; the password in clear must not.
+    cipher::SecretMemory::Wipe(buffer);
+    return password;
 }
 
 const SettingsEntry* SettingsStore::Find(std::string_view name) const {

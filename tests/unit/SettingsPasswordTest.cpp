@@ -107,6 +107,23 @@ TEST_P(SettingsUnscrambleTest, DecodesTheStoredValue) {
     EXPECT_EQ(values.ReadPassword(), c.text);
 }
 
+// The work buffer outlives every call; the password in clear must not stay in it.
+TEST_P(SettingsUnscrambleTest, LeavesTheWorkBufferClear) {
+    const PasswordCase& c = GetParam();
+    ScratchDirectory::Write("cln.ini", "Pass = " + c.pass + "\r\n");
+    SettingsValues values;
+    values.StartupLoad(Edition::Current, c.serial);
+    settings::ScrambleBuffer buffer{};
+    const auto clear = [&buffer] {
+        return std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 0; });
+    };
+
+    EXPECT_EQ(values.store.GetScrambled("Pass", values.volumeKey(), buffer), c.text);
+    EXPECT_TRUE(clear());
+    EXPECT_EQ(values.store.SetScrambled("Pass", c.text, values.volumeKey(), buffer), c.text);
+    EXPECT_TRUE(clear());
+}
+
 INSTANTIATE_TEST_SUITE_P(Vectors, SettingsUnscrambleTest, testing::ValuesIn(Cases("unscramble")),
                          CaseName);
 
