@@ -47,9 +47,6 @@ AccessController::AccessController(const EditionRules& edition, platform::Clock 
     settings_.StartupLoad(edition_.settingsKeys, platform::VolumeSerial());
     loginData_.login = settings_.store.Get(settings::SettingsValues::kLoginKey).value_or("");
     loginData_.password = settings_.ReadPassword();
-    // Until a direction is chosen, connections from the menu or the automatic restart ask for
-    // the same unchosen direction as a connection at start without a stored choice.
-    session_.direction = kDirectionUnchosen;
 }
 
 void AccessController::ConnectAtStart() {
@@ -60,13 +57,12 @@ void AccessController::ConnectAtStart() {
 }
 
 void AccessController::ConnectStored(int code) {
-    CopyLoginDataToSession();
     if (edition_.hasDirections) {
-        session_.direction = code;
+        direction_ = code;
     }
-    session_.Connect();
-    if (session_.direction != kDirectionUnchosen) {
-        CloseDirection(session_.direction);
+    session_.Connect(LoginParameters());
+    if (direction_ != kDirectionUnchosen) {
+        CloseDirection(direction_);
     }
 }
 
@@ -79,26 +75,26 @@ int AccessController::StoredDirection() const {
 }
 
 void AccessController::ConnectDirection(int code, const LoginData& typed) {
-    if (session_.accessGranted != 0) {
-        if (session_.direction == code) {
+    if (session_.accessGranted() != 0) {
+        if (direction_ == code) {
             return;
         }
         session_.Disconnect();
     }
-    PrepareSession(typed);
-    session_.direction = code;
-    session_.Connect();
+    StoreLoginData(typed);
+    direction_ = code;
+    session_.Connect(LoginParameters());
     CloseDirection(code);
 }
 
 void AccessController::Connect(const LoginData& typed) {
-    PrepareSession(typed);
-    session_.Connect();
-    CloseDirection(session_.direction);
+    StoreLoginData(typed);
+    session_.Connect(LoginParameters());
+    CloseDirection(direction_);
 }
 
 void AccessController::DisconnectIfGranted() {
-    if (session_.accessGranted == 0) {
+    if (session_.accessGranted() == 0) {
         return;
     }
     Disconnect();
@@ -129,12 +125,18 @@ TickOutcome AccessController::Tick() {
         // The program runs again, whether or not the news of the waking has come.
         HandleSleepEvents({platform::SleepMonitor::Event::Resumed}, outcome);
     }
-    const bool lostInPause = jumped && session_.accessGranted != 0;
+    const bool lostInPause = jumped && session_.accessGranted() != 0;
     if (lostInPause) {
         TraceLine("the clock jumped: the session is lost");
     }
-    session::StepResult result = lostInPause ? session_.Drop() : session_.Step();
-    if (session_.state != session::SessionState::WaitKeyReply) {
+    session::StepReport report;
+    if (lostInPause) {
+        report.result = session_.Drop();
+    } else {
+        report = session_.Step();
+    }
+    session::StepResult result = report.result;
+    if (session_.state() != session::SessionState::WaitKeyReply) {
         const bool quiet = std::exchange(quietNoAnswer_, false);
         if (result == session::StepResult::StepNoAnswer && quiet) {
             TraceLine("no answer yet after the waking");
@@ -152,31 +154,30 @@ TickOutcome AccessController::Tick() {
         outcome.errorBox = ErrorBox::BadLogin;
         return outcome;
     }
-    if (session_.balance != shownBalance_) {
-        shownBalance_ = session_.balance;
+    if (session_.balance() != shownBalance_) {
+        shownBalance_ = session_.balance();
         balanceText_ = StatusFormat::FormatBalance(shownBalance_);
         outcome.balanceChanged = true;
     }
-    if (session_.messageArrived != 0) {
-        // Cleared before the front end sees it: its box may stay open over many ticks.
-        session_.messageArrived = 0;
-        const std::string_view text(session_.messageText.data(), session_.messageText.size());
+    if (report.message) {
+        const std::string_view text(report.message->text.data(), report.message->text.size());
         outcome.message =
-            OperatorMessage{session_.messageTime, std::string(text.substr(0, text.find('\0')))};
+            OperatorMessage{report.message->time, std::string(text.substr(0, text.find('\0')))};
     }
-    if (session_.statsChanged != 0) {
-        session_.statsChanged = 0;
+    if (report.statisticsChanged) {
         outcome.statisticsChanged = RefreshStatistics();
+    }
+    if (report.statisticsRead && session_.accessGranted() != 0) {
+        outcome.figures = FiguresNews();
     }
     const std::int64_t now = clock_();
     // After a jump the session is restarted at once: the wait it would otherwise make has
     // passed while the program was not running.
-    if (settings_.keepConnOn != 0 && !asleep_ && session_.state == session::SessionState::Idle &&
+    if (settings_.keepConnOn != 0 && !asleep_ && session_.state() == session::SessionState::Idle &&
         (jumped || now - retryStamp_ > kRetryDelay)) {
         TraceLine("restarting the session");
-        CopyLoginDataToSession();
         retryStamp_ = now;
-        session_.Connect();
+        session_.Connect(LoginParameters());
         outcome.restarted = true;
     }
     FollowAccess(outcome, result == session::StepResult::StepDropped);
@@ -208,7 +209,7 @@ void AccessController::HandleSleepEvents(const std::vector<platform::SleepMonito
             TraceLine("the machine is going to sleep");
             asleep_ = true;
             outcome.sleep.sleeping = true;
-            loginOnResume_ = session_.accessGranted != 0;
+            loginOnResume_ = session_.accessGranted() != 0;
             if (loginOnResume_) {
                 // As when the program closes: the server frees the session now, not after
                 // its own time-out.
@@ -222,7 +223,7 @@ void AccessController::HandleSleepEvents(const std::vector<platform::SleepMonito
             outcome.sleep.resumed = true;
             if (std::exchange(loginOnResume_, false)) {
                 retryStamp_ = clock_();
-                ConnectStored(session_.direction);
+                ConnectStored(direction_);
                 quietNoAnswer_ = true;
                 outcome.sleep.loggingIn = true;
             }
@@ -239,7 +240,7 @@ bool AccessController::ClockJumped() {
 }
 
 void AccessController::FollowAccess(TickOutcome& outcome, bool lost) {
-    const bool granted = session_.accessGranted != 0;
+    const bool granted = session_.accessGranted() != 0;
     if (granted == shownConnected_) {
         return;
     }
@@ -253,7 +254,7 @@ void AccessController::FollowAccess(TickOutcome& outcome, bool lost) {
 
 void AccessController::HoldSleepWhileGranted() {
     if (sleepMonitor_) {
-        sleepMonitor_->HoldSleep(session_.accessGranted != 0 && !asleep_);
+        sleepMonitor_->HoldSleep(session_.accessGranted() != 0 && !asleep_);
     }
 }
 
@@ -266,25 +267,39 @@ history::PagerHistory& AccessController::history() {
 }
 
 bool AccessController::FirstAccessPending() const {
-    return hideOnConnect_ && session_.accessGranted != 0;
+    return hideOnConnect_ && session_.accessGranted() != 0;
 }
 
-void AccessController::Close() {
+bool AccessController::Close() {
+    const bool granted = session_.accessGranted() != 0;
     session_.Disconnect();
     HoldSleepWhileGranted();
+    return granted;
 }
 
-void AccessController::PrepareSession(const LoginData& typed) {
+int AccessController::sessionSocket() const {
+    return session_.socketDescriptor();
+}
+
+bool AccessController::awaitingKeyReply() const {
+    return session_.state() == session::SessionState::WaitKeyReply;
+}
+
+session::SessionState AccessController::sessionState() const {
+    return session_.state();
+}
+
+void AccessController::StoreLoginData(const LoginData& typed) {
     loginData_ = typed;
     settings_.StoreLoginData(loginData_.login, loginData_.password);
-    CopyLoginDataToSession();
 }
 
-void AccessController::CopyLoginDataToSession() {
-    session_.login = loginData_.login.substr(0, kLoginLimit);
-    session_.password = loginData_.password.substr(0, kPasswordLimit);
-    session_.serverAddress = settings_.serverIp.substr(0, kServerIpLimit);
-    session_.port = settings::ToInteger(settings_.portText);
+session::LoginParameters AccessController::LoginParameters() const {
+    return {.login = loginData_.login.substr(0, kLoginLimit),
+            .password = loginData_.password.substr(0, kPasswordLimit),
+            .serverAddress = settings_.serverIp.substr(0, kServerIpLimit),
+            .port = settings::ToInteger(settings_.portText),
+            .direction = direction_};
 }
 
 void AccessController::CloseDirection(int code) {
@@ -295,14 +310,14 @@ void AccessController::CloseDirection(int code) {
 
 bool AccessController::RefreshStatistics() {
     std::vector<TrafficRow> rows;
-    for (const session::TrafficRecord& record : session_.records) {
+    for (const session::TrafficRecord& record : session_.records()) {
         if (record.bytes == 0) {
             continue;
         }
         rows.push_back(
             {StatusFormat::TrafficLabel(record), StatusFormat::FormatMegabytes(record.bytes)});
     }
-    std::string quota = StatusFormat::FormatMegabytes(session_.quota) + " (M)";
+    std::string quota = StatusFormat::FormatMegabytes(session_.quota()) + " (M)";
     // Every reply says the statistics changed; most of them say the same figures again.
     if (rows == trafficRows_ && quota == quotaText_) {
         return false;
@@ -310,6 +325,28 @@ bool AccessController::RefreshStatistics() {
     trafficRows_ = std::move(rows);
     quotaText_ = std::move(quota);
     return true;
+}
+
+FiguresNews AccessController::FiguresNews() {
+    control::FiguresNews news;
+    std::string balance = StatusFormat::FormatBalance(session_.balance());
+    if (balance != reportedBalance_) {
+        reportedBalance_ = balance;
+        news.balance = std::move(balance);
+    }
+    std::string quota = StatusFormat::FormatMegabytes(session_.quota());
+    if (quota != reportedQuota_) {
+        reportedQuota_ = quota;
+        news.quotaMegabytes = std::move(quota);
+    }
+    for (const TrafficRow& row : trafficRows_) {
+        std::string& reported = reportedTraffic_[row.label];
+        if (reported != row.megabytes) {
+            reported = row.megabytes;
+            news.rows.push_back(row);
+        }
+    }
+    return news;
 }
 
 }  // namespace control

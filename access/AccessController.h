@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,11 +90,20 @@ public:
     bool FirstAccessPending() const;
     void FirstAccessHandled() { hideOnConnect_ = false; }
 
-    // The program ends: a granted session is logged out.
-    void Close();
+    // The program ends: a granted session is logged out. Whether it was granted.
+    bool Close();
 
     // A session logged out for a sleep that has not ended yet: the waking logs in again.
     bool resumePending() const { return loginOnResume_; }
+
+    // The session's socket, readable when an awaited reply has come.
+    int sessionSocket() const;
+    // A login waits for the server's KeyReply: worth a step as soon as it comes.
+    bool awaitingKeyReply() const;
+    session::SessionState sessionState() const;
+    // The direction of the login in progress or granted; unchosen until one is chosen.
+    int direction() const { return direction_; }
+    bool keepsConnection() const { return settings_.keepConnOn != 0; }
 
     // The face: access granted, as of the last tick.
     bool connected() const { return shownConnected_; }
@@ -105,15 +115,17 @@ public:
     const std::string& quotaText() const { return quotaText_; }
     const std::vector<TrafficRow>& trafficRows() const { return trafficRows_; }
     const EditionRules& edition() const { return edition_; }
-    const session::SessionClient& session() const { return session_; }
     settings::SettingsValues& settings() { return settings_; }
     // Read from history.ini on the first call: a long history need not hold up the start.
     history::PagerHistory& history();
 
 private:
-    // Stores the login data in cln.ini and hands them to the session.
-    void PrepareSession(const LoginData& typed);
-    void CopyLoginDataToSession();
+    // Keeps the login data and stores them in cln.ini.
+    void StoreLoginData(const LoginData& typed);
+    // What the session logs in with: the login data, the server and the direction.
+    session::LoginParameters LoginParameters() const;
+    // The figures of a statistics reply that are news to a reader of every reply.
+    control::FiguresNews FiguresNews();
     // All directions open but the one in use.
     void CloseDirection(int code);
     // True when the rows or the quota shown change.
@@ -136,11 +148,18 @@ private:
     session::SessionClient session_;
 
     LoginData loginData_;
+    // Until a direction is chosen, connections from the menu or the automatic restart ask for
+    // the same unchosen direction as a connection at start without a stored choice.
+    int direction_ = kDirectionUnchosen;
     DirectionSet directions_;
     std::string balanceText_ = kInitialFigure;
     std::string quotaText_ = kInitialFigure;
     std::vector<TrafficRow> trafficRows_;
     std::int32_t shownBalance_ = 0;
+    // The figures as last told in a FiguresNews; the traffic by its label.
+    std::string reportedBalance_;
+    std::string reportedQuota_;
+    std::map<std::string, std::string> reportedTraffic_;
     std::int64_t retryStamp_ = 0;
     std::int64_t lastTickBoot_ = 0;
     bool shownConnected_ = false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace control {
 
@@ -52,6 +53,14 @@ struct SleepNews {
     bool noAnswer = false;
 };
 
+// The figures of a statistics reply that a reader of every reply has not been told yet in this
+// run: the first of each, then each that changed.
+struct FiguresNews {
+    std::optional<std::string> balance;
+    std::optional<std::string> quotaMegabytes;
+    std::vector<TrafficRow> rows;
+};
+
 // What one tick changed, for a front end to show. Everything not named here stayed as it was.
 struct TickOutcome {
     // A failed login, to be told in a box; the rest of the tick did not run.
@@ -60,6 +69,8 @@ struct TickOutcome {
     std::optional<OperatorMessage> message;
     // The traffic rows or the quota text.
     bool statisticsChanged = false;
+    // A statistics reply was read while access is granted.
+    std::optional<FiguresNews> figures;
     // An idle session was started again by itself.
     bool restarted = false;
     // Access was granted or ended: the face turns to what connected() says.

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Loopback loopback;
     session::SessionClient& client = loopback.client;
     client.Disconnect();
-    while (client.state != session::SessionState::Idle) {
+    while (client.state() != session::SessionState::Idle) {
         now += session::SessionClient::kKeepAliveInterval;
         client.Step();
     }
@@ -76,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (at < size) {
         switch (next() % kOperations) {
             case kConnect:
-                client.login = "alice";
-                client.password = "secret";
-                client.serverAddress = "127.0.0.1";
-                client.port = loopback.port;
-                client.Connect();
+                client.Connect({.login = "alice",
+                                .password = "secret",
+                                .serverAddress = "127.0.0.1",
+                                .port = loopback.port,
+                                .direction = 0});
                 break;
             case kDatagram: {
                 const std::size_t length = std::min<std::size_t>(next(), size - at);
@@ -103,13 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
         }
         loopback.Drain();
-        if (static_cast<int>(client.state) >
+        if (static_cast<int>(client.state()) >
                 static_cast<int>(session::SessionState::WaitInterval) ||
-            (client.accessGranted != 0 && !Granted(client.state)) || client.accessGranted > 1 ||
+            (client.accessGranted() != 0 && !Granted(client.state())) ||
+            client.accessGranted() > 1 ||
             client.missedReplies() > session::SessionClient::kMaxMissedReplies ||
-            (client.accessGranted != 0 &&
+            (client.accessGranted() != 0 &&
              client.missedReplies() >= session::SessionClient::kMaxMissedReplies) ||
-            client.records.size() > session::SessionClient::kMaxRecords) {
+            client.records().size() > session::SessionClient::kMaxRecords) {
             __builtin_trap();
         }
     }

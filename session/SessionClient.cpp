@@ -67,12 +67,12 @@ SessionClient::SessionClient(platform::Clock clock, AccessRequestForm form,
       serverEndpoint_{platform::UdpSocket::kLoopback, kDefaultPort} {}
 
 SessionClient::~SessionClient() {
-    cipher::SecretMemory::Wipe(password);
+    cipher::SecretMemory::Wipe(parameters_.password);
     cipher::SecretMemory::Wipe(sessionKey_);
 }
 
 PacketCodec SessionClient::Codec() const {
-    cipher::DesKey passwordKey = MakePasswordKey(password);
+    cipher::DesKey passwordKey = MakePasswordKey(parameters_.password);
     PacketCodec codec(passwordKey, sessionKey_);
     cipher::SecretMemory::Wipe(passwordKey);
     return codec;
@@ -93,12 +93,12 @@ void SessionClient::SendPacket(std::span<const std::uint8_t> datagram) {
 }
 
 void SessionClient::SetState(SessionState next) {
-    if (next != state) {
+    if (next != state_) {
         platform::Trace::Line(kTrace, [&] {
-            return std::string("state ") + StateName(state) + " -> " + StateName(next);
+            return std::string("state ") + StateName(state_) + " -> " + StateName(next);
         });
     }
-    state = next;
+    state_ = next;
 }
 
 long SessionClient::PollPacket() {
@@ -122,17 +122,18 @@ long SessionClient::PollPacket() {
     return received;
 }
 
-int SessionClient::Connect() {
-    serverEndpoint_ = {platform::UdpSocket::AddressFromText(serverAddress),
-                       static_cast<std::uint16_t>(port)};
+int SessionClient::Connect(const LoginParameters& parameters) {
+    parameters_ = parameters;
+    serverEndpoint_ = {platform::UdpSocket::AddressFromText(parameters_.serverAddress),
+                       static_cast<std::uint16_t>(parameters_.port)};
     platform::Trace::Line(kTrace, [&] {
         return "connect to " + platform::UdpSocket::AddressToText(serverEndpoint_.address) + ":" +
-               std::to_string(serverEndpoint_.port) + " direction " + std::to_string(direction) +
-               " in state " + StateName(state);
+               std::to_string(serverEndpoint_.port) + " direction " +
+               std::to_string(parameters_.direction) + " in state " + StateName(state_);
     });
-    records.clear();
-    quota = 0;
-    if (state != SessionState::Idle) {
+    records_.clear();
+    quota_ = 0;
+    if (state_ != SessionState::Idle) {
         return 0;
     }
     DiscardQueued();
@@ -158,17 +159,18 @@ void SessionClient::DiscardQueued() {
     }
 }
 
-StepResult SessionClient::Step() {
-    const StepResult result = StepState();
-    if (result != StepResult::StepOk) {
-        platform::Trace::Line(kTrace,
-                              [&] { return std::string("step result ") + ResultName(result); });
+StepReport SessionClient::Step() {
+    StepReport report;
+    report.result = StepState(report);
+    if (report.result != StepResult::StepOk) {
+        platform::Trace::Line(
+            kTrace, [&] { return std::string("step result ") + ResultName(report.result); });
     }
-    return result;
+    return report;
 }
 
-StepResult SessionClient::StepState() {
-    switch (state) {
+StepResult SessionClient::StepState(StepReport& report) {
+    switch (state_) {
         case SessionState::Idle:
             return StepResult::StepOk;
         case SessionState::WaitKeyReply:
@@ -177,7 +179,7 @@ StepResult SessionClient::StepState() {
             SendKeepAlive();
             return StepResult::StepOk;
         case SessionState::WaitStats:
-            return StepWaitStats();
+            return StepWaitStats(report);
         case SessionState::WaitInterval:
             if (Elapsed() >= kKeepAliveInterval) {
                 SetState(SessionState::KeepAliveDue);
@@ -238,18 +240,18 @@ std::optional<StepResult> SessionClient::AcceptKeyReply(std::size_t length, bool
     }
     sessionKey_ = FoldSessionKey(keyAgreement_.ComputeSecret(serverKey));
     const PacketCodec codec = Codec();
-    if (!LoginEchoMatches(login, codec.KeyReplyEcho(reply))) {
+    if (!LoginEchoMatches(parameters_.login, codec.KeyReplyEcho(reply))) {
         if (!fromServer) {
             TraceIgnored("a reply with a wrong echo not from the server");
             return std::nullopt;
         }
         SendPacket(PacketCodec::RejectionLogout());
-        accessGranted = 0;
+        accessGranted_ = 0;
         SetState(SessionState::Idle);
         return StepResult::StepBadLogin;
     }
-    SendPacket(codec.AccessRequest(login, direction, accessRequestForm_));
-    accessGranted = 1;
+    SendPacket(codec.AccessRequest(parameters_.login, parameters_.direction, accessRequestForm_));
+    accessGranted_ = 1;
     keepAliveSeq_ = 1;
     missedReplies_ = 0;
     SetState(SessionState::KeepAliveDue);
@@ -261,13 +263,13 @@ void SessionClient::TraceIgnored(const char* why) const {
 }
 
 void SessionClient::SendKeepAlive() {
-    SendPacket(Codec().KeepAlive(login, keepAliveSeq_));
+    SendPacket(Codec().KeepAlive(parameters_.login, keepAliveSeq_));
     lastSendTime_ = clock_();
     ++keepAliveSeq_;
     SetState(SessionState::WaitStats);
 }
 
-StepResult SessionClient::StepWaitStats() {
+StepResult SessionClient::StepWaitStats(StepReport& report) {
     // Junk queued before the answer is read past, so that an answered keep-alive is never
     // counted as missed.
     for (int read = 0; read < kMaxReadsPerTick; ++read) {
@@ -283,8 +285,9 @@ StepResult SessionClient::StepWaitStats() {
         missedReplies_ = 0;
         const auto datagram = std::span(receiveBuffer_).first(static_cast<std::size_t>(received));
         const std::vector<std::uint8_t> payload = Codec().StatsPayload(datagram);
+        report.statisticsRead = true;
         if (!payload.empty()) {
-            ApplyStatistics(DecodeStatistics(payload));
+            ApplyStatistics(DecodeStatistics(payload), report);
         }
         lastSendTime_ = clock_();
         SetState(SessionState::WaitInterval);
@@ -305,41 +308,41 @@ StepResult SessionClient::StepWaitStats() {
 
 StepResult SessionClient::Drop() {
     // The server is gone: no Logout, it would not be heard either.
-    accessGranted = 0;
+    accessGranted_ = 0;
     lastSendTime_ = clock_();
     SetState(SessionState::Idle);
     return StepResult::StepDropped;
 }
 
 void SessionClient::Disconnect() {
-    if (accessGranted == 0) {
+    if (accessGranted_ == 0) {
         return;
     }
-    SendPacket(Codec().Logout(login));
+    SendPacket(Codec().Logout(parameters_.login));
     SetState(SessionState::Idle);
-    accessGranted = 0;
+    accessGranted_ = 0;
 }
 
 TrafficRecord* SessionClient::FindOrAppendRecord(std::uint64_t classId) {
-    const auto found = std::find_if(records.begin(), records.end(),
+    const auto found = std::find_if(records_.begin(), records_.end(),
                                     [&](const TrafficRecord& r) { return r.classId == classId; });
-    if (found != records.end()) {
+    if (found != records_.end()) {
         return &*found;
     }
-    if (records.size() >= kMaxRecords) {
+    if (records_.size() >= kMaxRecords) {
         return nullptr;
     }
-    TrafficRecord& record = records.emplace_back();
+    TrafficRecord& record = records_.emplace_back();
     record.classId = classId;
     return &record;
 }
 
-void SessionClient::ApplyStatistics(const Statistics& statistics) {
+void SessionClient::ApplyStatistics(const Statistics& statistics, StepReport& report) {
     if (statistics.balance) {
-        balance = *statistics.balance;
+        balance_ = *statistics.balance;
     }
     if (statistics.quota) {
-        quota = *statistics.quota;
+        quota_ = *statistics.quota;
     }
     for (const Statistics::ClassUpdate& update : statistics.classes) {
         TrafficRecord* record = FindOrAppendRecord(update.classId);
@@ -355,13 +358,9 @@ void SessionClient::ApplyStatistics(const Statistics& statistics) {
                         record->name.begin());
         }
     }
-    if (statistics.changed) {
-        statsChanged = 1;
-    }
+    report.statisticsChanged = report.statisticsChanged || statistics.changed;
     if (statistics.message) {
-        messageTime = statistics.message->time;
-        messageText = statistics.message->text;
-        messageArrived = 1;
+        report.message = statistics.message;
     }
 }
 

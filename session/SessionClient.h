@@ -27,15 +27,34 @@ enum class SessionState {
 
 enum class StepResult { StepOk = 0, StepNoAnswer = 1, StepBadLogin = 2, StepDropped = 3 };
 
+// What one step did besides its result: the news a reader must not miss, each told once.
+struct StepReport {
+    StepResult result = StepResult::StepOk;
+    // A statistics reply was read; statisticsChanged when it said its figures changed.
+    bool statisticsRead = false;
+    bool statisticsChanged = false;
+    std::optional<Statistics::Message> message;
+};
+
+// What a login is made with. Only the first 16 bytes of the login and the first 8 of the
+// password take part in the protocol.
+struct LoginParameters {
+    std::string login;
+    std::string password;
+    std::string serverAddress;
+    int port = 0;
+    int direction = 0;
+};
+
 // The one UDP client of the access protocol. It never blocks and owns no thread: its owner
-// writes the login data, calls Connect, then Step once a second and reads the public fields.
+// calls Connect with the login data, then Step once a second, and reads the step's report and
+// the figures below.
 class SessionClient {
 public:
     static constexpr std::int64_t kKeyReplyTimeout = 3;
     static constexpr std::int64_t kKeepAliveInterval = 30;
     static constexpr std::uint8_t kMaxMissedReplies = 3;
     static constexpr std::uint16_t kDefaultPort = 5001;
-    static constexpr std::size_t kMessageTextSize = StatisticsItem::kMessageTextSize;
     // A real server reports a handful of traffic classes; a server inventing new ones in every
     // reply must not grow the list without bound.
     static constexpr std::size_t kMaxRecords = 256;
@@ -59,39 +78,30 @@ public:
     // The socket, for an owner that steps as soon as an awaited reply can be read.
     int socketDescriptor() const { return socket_.descriptor(); }
 
-    // Starts a login with the fields written by the owner, after discarding whatever waits in
-    // the socket from before. While a login or connection runs it only clears the statistics.
-    int Connect();
+    // Starts a login with these parameters, after discarding whatever waits in the socket
+    // from before. While a login or connection runs it only takes the parameters and clears
+    // the statistics.
+    int Connect(const LoginParameters& parameters);
     // Advances the state machine by one tick.
-    StepResult Step();
+    StepReport Step();
     // Ends a granted connection with a Logout; does nothing otherwise.
     void Disconnect();
     // Ends a granted connection as lost, without a Logout, as when the server stops
     // answering: StepDropped.
     StepResult Drop();
 
-    // Merges one decoded statistics payload into the fields below: figures of listed classes
-    // are replaced, a new class is appended while the list has room.
-    void ApplyStatistics(const Statistics& statistics);
+    // Merges one decoded statistics payload into the figures below: figures of listed classes
+    // are replaced, a new class is appended while the list has room. Its news go into the
+    // report.
+    void ApplyStatistics(const Statistics& statistics, StepReport& report);
 
-    // Written by the owner before Connect. Only the first 16 bytes of the login and the first
-    // 8 of the password take part in the protocol.
-    std::string login;
-    std::string password;
-    std::string serverAddress;
-    int port = kDefaultPort;
-    int direction = 0;
-
-    // Read by the owner after each Step; it resets the two flags after use.
-    SessionState state = SessionState::Idle;
-    int accessGranted = 0;
-    std::int32_t balance = 0;
-    std::int64_t quota = 0;
-    std::vector<TrafficRecord> records;
-    std::uint8_t statsChanged = 0;
-    std::int32_t messageTime = 0;
-    std::array<char, kMessageTextSize> messageText{};
-    std::uint8_t messageArrived = 0;
+    SessionState state() const { return state_; }
+    int accessGranted() const { return accessGranted_; }
+    std::int32_t balance() const { return balance_; }
+    std::int64_t quota() const { return quota_; }
+    const std::vector<TrafficRecord>& records() const { return records_; }
+    // The direction of the login in progress or granted.
+    int direction() const { return parameters_.direction; }
 
 private:
     void SendPacket(std::span<const std::uint8_t> datagram);
@@ -102,9 +112,9 @@ private:
 
     // Every change of state goes through here, so that it can be traced.
     void SetState(SessionState next);
-    StepResult StepState();
+    StepResult StepState(StepReport& report);
     StepResult StepWaitKeyReply();
-    StepResult StepWaitStats();
+    StepResult StepWaitStats(StepReport& report);
     // The result of a KeyReply of length bytes, or nothing when it is junk to read past.
     std::optional<StepResult> AcceptKeyReply(std::size_t length, bool fromServer);
     void TraceIgnored(const char* why) const;
@@ -115,6 +125,12 @@ private:
 
     platform::Clock clock_;
     AccessRequestForm accessRequestForm_;
+    LoginParameters parameters_;
+    SessionState state_ = SessionState::Idle;
+    int accessGranted_ = 0;
+    std::int32_t balance_ = 0;
+    std::int64_t quota_ = 0;
+    std::vector<TrafficRecord> records_;
     KeyAgreement keyAgreement_;
     platform::UdpSocket socket_;
     platform::UdpSocket::Endpoint serverEndpoint_;

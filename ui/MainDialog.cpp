@@ -50,8 +50,8 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock,
       tray_(edition, this),
       notifier_(windowTitle(), edition.desktopFileName),
       tickTimer_(new QTimer(this)),
-      keyReplyNotifier_(new QSocketNotifier(controller_.session().socketDescriptor(),
-                                            QSocketNotifier::Read, this)) {
+      keyReplyNotifier_(
+          new QSocketNotifier(controller_.sessionSocket(), QSocketNotifier::Read, this)) {
     loginEdit_->setMaxLength(static_cast<int>(control::AccessController::kLoginLimit));
     passwordEdit_->setMaxLength(static_cast<int>(control::AccessController::kPasswordLimit));
     // The program's icon, on every window of it: the pager and the message boxes too.
@@ -284,7 +284,7 @@ void MainDialog::ShowOutcome(const control::TickOutcome& outcome) {
 }
 
 void MainDialog::WatchForKeyReply() {
-    const bool waiting = controller_.session().state == session::SessionState::WaitKeyReply;
+    const bool waiting = controller_.awaitingKeyReply();
     if (!waiting) {
         keyReplyStepTaken_ = false;
     }

@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(actions[2]->text(), QString("Развернуть"));
         QCOMPARE(actions[3]->text(), QString("Выход"));
         window.currentMenu()->close();
-        QCOMPARE(window.controller().session().accessGranted, 1);
+        QVERIFY(window.controller().connected());
     }
 
     void HidesAtTheFirstGrantedAccessOnly() {
@@ -208,7 +208,7 @@ private slots:
         QTRY_VERIFY(IsShownPainted(window));
         QTest::qWait(kSettleMilliseconds);
         ClickControl(window, MainDialog::kLocalButtonId);
-        QTRY_COMPARE(window.controller().session().direction, AccessController::kDirectionLocal);
+        QTRY_COMPARE(window.controller().direction(), AccessController::kDirectionLocal);
         QCOMPARE(testing_support::VisibleMessageBoxes().size(), 1);
     }
 

@@ -38,11 +38,11 @@ protected:
     void StartServer(const std::vector<std::string>& options) {
         server_.emplace(testing_support::ServerArguments(options));
         ASSERT_NE(server_->Port(), 0) << "the server did not announce its port";
-        client_.login = kLogin;
-        client_.password = kPassword;
-        client_.serverAddress = "127.0.0.1";
-        client_.port = server_->Port();
-        client_.direction = kWorldDirection;
+        parameters_ = {.login = kLogin,
+                       .password = kPassword,
+                       .serverAddress = "127.0.0.1",
+                       .port = server_->Port(),
+                       .direction = kWorldDirection};
     }
 
     void TearDown() override {
@@ -56,12 +56,16 @@ protected:
     StepResult StepUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + ServerProcess::kDeadline;
         for (;;) {
-            const StepResult result = client_.Step();
+            const session::StepReport report = client_.Step();
+            if (report.message) {
+                message_ = report.message;
+            }
+            const StepResult result = report.result;
             if (result != StepResult::StepOk || done()) {
                 return result;
             }
             if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "still in state " << static_cast<int>(client_.state);
+                ADD_FAILURE() << "still in state " << static_cast<int>(client_.state());
                 return result;
             }
             std::this_thread::sleep_for(kStepPause);
@@ -69,24 +73,24 @@ protected:
     }
 
     void Login() {
-        client_.Connect();
-        ASSERT_EQ(StepUntil([this] { return client_.accessGranted == 1; }), StepResult::StepOk);
-        ASSERT_EQ(client_.state, SessionState::KeepAliveDue);
+        client_.Connect(parameters_);
+        ASSERT_EQ(StepUntil([this] { return client_.accessGranted() == 1; }), StepResult::StepOk);
+        ASSERT_EQ(client_.state(), SessionState::KeepAliveDue);
     }
 
     // Sends the due keep-alive and waits for the statistics that answer it.
     void ExchangeKeepAlive() {
-        ASSERT_EQ(client_.state, SessionState::KeepAliveDue);
-        ASSERT_EQ(client_.Step(), StepResult::StepOk);
-        ASSERT_EQ(StepUntil([this] { return client_.state == SessionState::WaitInterval; }),
+        ASSERT_EQ(client_.state(), SessionState::KeepAliveDue);
+        ASSERT_EQ(client_.Step().result, StepResult::StepOk);
+        ASSERT_EQ(StepUntil([this] { return client_.state() == SessionState::WaitInterval; }),
                   StepResult::StepOk);
     }
 
     // Lets the keep-alive interval pass on the fake clock.
     void PassInterval() {
         now_ += SessionClient::kKeepAliveInterval;
-        ASSERT_EQ(client_.Step(), StepResult::StepOk);
-        ASSERT_EQ(client_.state, SessionState::KeepAliveDue);
+        ASSERT_EQ(client_.Step().result, StepResult::StepOk);
+        ASSERT_EQ(client_.state(), SessionState::KeepAliveDue);
     }
 
     std::size_t CountLines(const std::vector<std::string>& words) const {
@@ -98,6 +102,9 @@ protected:
 
     std::int64_t now_ = 1'000'000;
     SessionClient client_{[this] { return now_; }};
+    session::LoginParameters parameters_;
+    // The last operator message a step of StepUntil reported.
+    std::optional<session::Statistics::Message> message_;
     std::optional<ServerProcess> server_;
 };
 
@@ -112,32 +119,32 @@ TEST_F(AccessServerTest, SessionCarriesStatisticsMessageAndLogout) {
     Login();
     ExchangeKeepAlive();
 
-    EXPECT_EQ(client_.balance, -12345);
-    EXPECT_EQ(client_.quota, 104857600);
-    ASSERT_EQ(client_.records.size(), 2u);
-    EXPECT_EQ(client_.records[0].classId, 7u);
-    EXPECT_EQ(client_.records[0].NameText(), localName);
-    EXPECT_EQ(client_.records[0].bytes, 5000);
-    EXPECT_EQ(client_.records[1].classId, 9u);
-    EXPECT_EQ(client_.records[1].NameText(), longName.substr(0, 16));
-    EXPECT_EQ(client_.records[1].bytes, 123456789012);
-    EXPECT_EQ(client_.messageArrived, 1);
-    EXPECT_EQ(std::string(client_.messageText.data(),
-                          strnlen(client_.messageText.data(), client_.messageText.size())),
-              message);
-    EXPECT_GE(client_.messageTime, before);
-    EXPECT_LE(client_.messageTime, std::time(nullptr));
+    EXPECT_EQ(client_.balance(), -12345);
+    EXPECT_EQ(client_.quota(), 104857600);
+    ASSERT_EQ(client_.records().size(), 2u);
+    EXPECT_EQ(client_.records()[0].classId, 7u);
+    EXPECT_EQ(client_.records()[0].NameText(), localName);
+    EXPECT_EQ(client_.records()[0].bytes, 5000);
+    EXPECT_EQ(client_.records()[1].classId, 9u);
+    EXPECT_EQ(client_.records()[1].NameText(), longName.substr(0, 16));
+    EXPECT_EQ(client_.records()[1].bytes, 123456789012);
+    ASSERT_TRUE(message_.has_value());
+    EXPECT_EQ(
+        std::string(message_->text.data(), strnlen(message_->text.data(), message_->text.size())),
+        message);
+    EXPECT_GE(message_->time, before);
+    EXPECT_LE(message_->time, std::time(nullptr));
 
     // Later replies of the session: no message again, counters moving.
-    client_.messageArrived = 0;
+    message_.reset();
     PassInterval();
     ExchangeKeepAlive();
-    EXPECT_EQ(client_.messageArrived, 0);
-    EXPECT_EQ(client_.balance, -12345);
-    EXPECT_EQ(client_.quota, 104857600);
-    ASSERT_EQ(client_.records.size(), 2u);
-    EXPECT_GT(client_.records[0].bytes, 5000);
-    EXPECT_GT(client_.records[1].bytes, 123456789012);
+    EXPECT_FALSE(message_.has_value());
+    EXPECT_EQ(client_.balance(), -12345);
+    EXPECT_EQ(client_.quota(), 104857600);
+    ASSERT_EQ(client_.records().size(), 2u);
+    EXPECT_GT(client_.records()[0].bytes, 5000);
+    EXPECT_GT(client_.records()[1].bytes, 123456789012);
 
     client_.Disconnect();
     ASSERT_TRUE(server_->WaitForLine({"in", "Logout", "login=alice"}));
@@ -150,12 +157,12 @@ TEST_F(AccessServerTest, SessionCarriesStatisticsMessageAndLogout) {
 
 TEST_F(AccessServerTest, SilentServerLeavesTheLoginUnanswered) {
     StartServer({"--silent"});
-    client_.Connect();
+    client_.Connect(parameters_);
     ASSERT_TRUE(server_->WaitForLine({"in", "KeyRequest", "ignored=silent"}));
-    EXPECT_EQ(client_.Step(), StepResult::StepOk);
-    EXPECT_EQ(client_.state, SessionState::WaitKeyReply);
+    EXPECT_EQ(client_.Step().result, StepResult::StepOk);
+    EXPECT_EQ(client_.state(), SessionState::WaitKeyReply);
     now_ += SessionClient::kKeyReplyTimeout + 1;
-    EXPECT_EQ(client_.Step(), StepResult::StepNoAnswer);
+    EXPECT_EQ(client_.Step().result, StepResult::StepNoAnswer);
 }
 
 struct RejectedLoginCase {
@@ -171,10 +178,10 @@ class RejectedLoginTest : public AccessServerTest,
 
 TEST_P(RejectedLoginTest, ClientReportsBadLoginAndSendsRejection) {
     StartServer(GetParam().options);
-    client_.password = GetParam().password;
-    client_.Connect();
+    parameters_.password = GetParam().password;
+    client_.Connect(parameters_);
     EXPECT_EQ(StepUntil([] { return false; }), StepResult::StepBadLogin);
-    EXPECT_EQ(client_.accessGranted, 0);
+    EXPECT_EQ(client_.accessGranted(), 0);
     EXPECT_TRUE(server_->WaitForLine({"in", "Logout", "rejection"}));
 }
 
@@ -206,17 +213,17 @@ TEST_P(UnansweredKeepAliveTest, ThirdUnansweredWaitDropsTheConnection) {
     }
     for (std::uint8_t missed = 1; missed <= SessionClient::kMaxMissedReplies; ++missed) {
         const auto seq = std::to_string(testCase.answeredReplies + missed);
-        ASSERT_EQ(client_.Step(), StepResult::StepOk);
+        ASSERT_EQ(client_.Step().result, StepResult::StepOk);
         ASSERT_TRUE(server_->WaitForLine({"in", "KeepAlive", "seq=" + seq, testCase.reason}));
-        ASSERT_EQ(client_.Step(), StepResult::StepOk);
-        ASSERT_EQ(client_.state, SessionState::WaitStats);
+        ASSERT_EQ(client_.Step().result, StepResult::StepOk);
+        ASSERT_EQ(client_.state(), SessionState::WaitStats);
         now_ += SessionClient::kKeepAliveInterval;
         if (missed < SessionClient::kMaxMissedReplies) {
-            ASSERT_EQ(client_.Step(), StepResult::StepOk);
-            ASSERT_EQ(client_.state, SessionState::KeepAliveDue);
+            ASSERT_EQ(client_.Step().result, StepResult::StepOk);
+            ASSERT_EQ(client_.state(), SessionState::KeepAliveDue);
         } else {
-            EXPECT_EQ(client_.Step(), StepResult::StepDropped);
-            EXPECT_EQ(client_.accessGranted, 0);
+            EXPECT_EQ(client_.Step().result, StepResult::StepDropped);
+            EXPECT_EQ(client_.accessGranted(), 0);
         }
     }
 }

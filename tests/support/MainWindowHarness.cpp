@@ -40,10 +40,10 @@ void MainWindowHarness::LogIn(int code) {
         window->ConnectFromMenu();
     }
     Tick();
-    QVERIFY(window->controller().session().accessGranted == 1);
+    QVERIFY(window->controller().connected());
     Tick();
     Tick();
-    QVERIFY(window->controller().session().state == SessionState::WaitInterval);
+    QVERIFY(window->controller().sessionState() == SessionState::WaitInterval);
 }
 
 std::vector<bool> MainWindowHarness::Buttons() const {

@@ -74,7 +74,7 @@ private slots:
         harness.LogIn();
         QTest::mouseClick(harness.Button(MainDialog::kLocalButtonId), Qt::LeftButton);
         QVERIFY(!harness.Serve());
-        QVERIFY(window.controller().session().records.empty());
+        QCOMPARE(window.controller().sessionState(), session::SessionState::WaitInterval);
         harness.Tick();
         QCOMPARE(ActionTexts(window.currentMenu()), QStringList({"Exit", "Restore", "Disconnect"}));
     }
@@ -94,7 +94,7 @@ private slots:
         Harness harness({}, {"--stop-after", "1"});
         MainDialog& window = *harness.window;
         harness.LogIn();
-        for (int tick = 0; tick < 20 && window.controller().session().accessGranted == 1; ++tick) {
+        for (int tick = 0; tick < 20 && window.controller().connected(); ++tick) {
             harness.now += session::SessionClient::kKeepAliveInterval;
             harness.Tick();
         }

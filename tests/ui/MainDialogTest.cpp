@@ -248,7 +248,7 @@ private slots:
 
         QTest::mouseClick(window.ControlAs<QPushButton>(MainDialog::kLocalButtonId),
                           Qt::LeftButton);
-        QCOMPARE(window.controller().session().direction, AccessController::kDirectionLocal);
+        QCOMPARE(window.controller().direction(), AccessController::kDirectionLocal);
         QVERIFY(boxes[0]->isVisible());
     }
 
@@ -290,7 +290,7 @@ private slots:
         window.show();
         window.ConnectDirection(AccessController::kDirectionWorld);
         harness.Tick();
-        QCOMPARE(window.controller().session().accessGranted, 1);
+        QVERIFY(window.controller().connected());
         QCOMPARE(window.shownConnected(), 1);
         QVERIFY(window.ControlAs<QLineEdit>(MainDialog::kLoginId)->isReadOnly());
         QCOMPARE(window.setup().sessionLocked(), true);
@@ -300,11 +300,11 @@ private slots:
         QVERIFY(window.isVisible());
 
         // The one answered keep-alive, then three waits in vain.
-        for (int tick = 0; tick < 20 && window.controller().session().accessGranted == 1; ++tick) {
+        for (int tick = 0; tick < 20 && window.controller().connected(); ++tick) {
             harness.now += SessionClient::kKeepAliveInterval;
             harness.Tick();
         }
-        QCOMPARE(window.controller().session().accessGranted, 0);
+        QVERIFY(!window.controller().connected());
         QCOMPARE(window.shownConnected(), 0);
         QVERIFY(!window.ControlAs<QLineEdit>(MainDialog::kLoginId)->isReadOnly());
         QCOMPARE(window.setup().sessionLocked(), false);

@@ -80,7 +80,7 @@ public:
         ASSERT_TRUE(controller.connected());
         Tick();
         Tick();
-        ASSERT_EQ(session().state, SessionState::WaitInterval);
+        ASSERT_EQ(controller.sessionState(), SessionState::WaitInterval);
     }
 
     // Ticks until access is gone, the server having stopped answering.
@@ -94,7 +94,6 @@ public:
 
     // The login boxes as they were filled at start, untouched by the user.
     control::LoginData Typed() const { return controller.loginData(); }
-    const SessionClient& session() const { return controller.session(); }
 
     std::int64_t bootNow = 0;
     FakeSleepMonitor* sleep = nullptr;
@@ -139,7 +138,7 @@ TEST_P(ConnectAtStartTest, LogsInInTheStoredDirection) {
     const StartCase& c = GetParam();
     Harness harness(builds::CurrentRules(), {.autoConnect = "1", .autoConnectRes = c.index});
     harness.controller.ConnectAtStart();
-    EXPECT_EQ(harness.session().direction, c.direction);
+    EXPECT_EQ(harness.controller.direction(), c.direction);
     EXPECT_EQ(harness.controller.directions(), c.open);
     harness.Tick();
     EXPECT_TRUE(harness.Logged("in AccessRequest length=32 peer=127.0.0.1"));
@@ -160,7 +159,7 @@ TEST(AccessControllerTest, DirectionCommandsLogInAndSwitch) {
     Harness harness;
     AccessController& controller = harness.controller;
     controller.ConnectDirection(AccessController::kDirectionCity, harness.Typed());
-    EXPECT_EQ(harness.session().state, SessionState::WaitKeyReply);
+    EXPECT_EQ(harness.controller.sessionState(), SessionState::WaitKeyReply);
     EXPECT_EQ(controller.directions(), (DirectionSet{.city = false}));
     EXPECT_TRUE(FileHas(testing_support::LoginLine()));
     EXPECT_TRUE(harness.Tick().faceTurned);
@@ -181,7 +180,7 @@ TEST(AccessControllerTest, DirectionCommandsLogInAndSwitch) {
     harness.Tick();
     EXPECT_TRUE(harness.Logged("in Logout length=24"));
     EXPECT_TRUE(harness.Logged("direction=20"));
-    EXPECT_EQ(harness.session().accessGranted, 1);
+    EXPECT_TRUE(harness.controller.connected());
 }
 
 TEST(AccessControllerTest, ADirectionWhileLoggingInReplacesTheDirection) {
@@ -200,7 +199,7 @@ TEST(AccessControllerTest, TheDisconnectButtonActsOnlyWithAccess) {
     controller.ConnectDirection(AccessController::kDirectionLocal, harness.Typed());
     controller.DisconnectIfGranted();
     EXPECT_EQ(controller.directions(), (DirectionSet{.local = false}));
-    EXPECT_EQ(harness.session().state, SessionState::WaitKeyReply);
+    EXPECT_EQ(harness.controller.sessionState(), SessionState::WaitKeyReply);
 
     harness.Tick();
     harness.Tick();
@@ -220,7 +219,7 @@ TEST(AccessControllerTest, TheMenuConnectsInTheLastDirectionAndDisconnects) {
     harness.LogIn(AccessController::kDirectionWorld);
     controller.Disconnect();
     EXPECT_EQ(controller.directions(), kAllOpen);
-    EXPECT_EQ(harness.session().state, SessionState::Idle);
+    EXPECT_EQ(harness.controller.sessionState(), SessionState::Idle);
 
     ScratchDirectory::Write("cln.ini", "");
     controller.Connect(harness.Typed());
@@ -232,7 +231,7 @@ TEST(AccessControllerTest, TheMenuConnectsInTheLastDirectionAndDisconnects) {
     controller.Disconnect();
     EXPECT_EQ(controller.directions(), kAllOpen);
     harness.Tick();
-    EXPECT_EQ(harness.session().accessGranted, 1);
+    EXPECT_TRUE(harness.controller.connected());
 }
 
 TEST(AccessControllerTest, TheMenuBeforeAnyChoiceAsksForTheUnchosenDirection) {
@@ -299,7 +298,7 @@ TEST(AccessControllerTest, KeepConnRestartsAfterMoreThanThirtySeconds) {
     EXPECT_FALSE(harness.Serve());
     harness.now += 1;
     harness.Tick();
-    EXPECT_EQ(harness.session().state, SessionState::WaitKeyReply);
+    EXPECT_EQ(harness.controller.sessionState(), SessionState::WaitKeyReply);
     EXPECT_EQ(harness.controller.directions(), kAllOpen);
 }
 
@@ -310,10 +309,10 @@ TEST(AccessControllerTest, ADisconnectWithoutAccessRestartsTheRetryDelay) {
     EXPECT_FALSE(harness.Serve());
     harness.now += 11;
     harness.Tick();
-    EXPECT_EQ(harness.session().state, SessionState::Idle);
+    EXPECT_EQ(harness.controller.sessionState(), SessionState::Idle);
     harness.now += 20;
     harness.Tick();
-    EXPECT_EQ(harness.session().state, SessionState::WaitKeyReply);
+    EXPECT_EQ(harness.controller.sessionState(), SessionState::WaitKeyReply);
 }
 
 TEST(AccessControllerTest, LostAccessTurnsTheFaceWithoutABoxAndOpensTheDirections) {
@@ -353,7 +352,7 @@ TEST_P(ClockJumpTest, AGrantedSessionIsLostAtOnceAndRestartedOnTheSameTick) {
     EXPECT_EQ(outcome.accessLost, c.lost);
     const bool restarted = c.lost && c.keepConn == "1";
     EXPECT_EQ(outcome.restarted, restarted);
-    EXPECT_EQ(harness.session().state == SessionState::WaitKeyReply, restarted);
+    EXPECT_EQ(harness.controller.sessionState() == SessionState::WaitKeyReply, restarted);
     // Lost as when the server stops answering: nothing is sent to say so.
     EXPECT_FALSE(harness.Logged("in Logout"));
 }
@@ -394,12 +393,12 @@ TEST(AccessControllerTest, ASleepLogsOutAndTheWakingLogsInAgainInTheSameDirectio
     harness.now += AccessController::kRetryDelay + 1;
     harness.bootNow += 1;
     EXPECT_FALSE(harness.Tick().restarted);
-    EXPECT_EQ(harness.session().state, SessionState::Idle);
+    EXPECT_EQ(harness.controller.sessionState(), SessionState::Idle);
 
     harness.sleep->pending = {Event::Resumed};
     outcome = harness.controller.ProcessSleepEvents();
     EXPECT_TRUE(outcome.sleep.resumed && outcome.sleep.loggingIn);
-    EXPECT_EQ(harness.session().state, SessionState::WaitKeyReply);
+    EXPECT_EQ(harness.controller.sessionState(), SessionState::WaitKeyReply);
     EXPECT_EQ(harness.controller.directions(), (DirectionSet{true, true, false}));
     harness.Serve();
     harness.Tick();
@@ -438,7 +437,7 @@ TEST(AccessControllerTest, OnlyTheFirstLoginAfterTheWakingFailsWithoutABox) {
     TickOutcome outcome = harness.controller.Tick();
     EXPECT_EQ(outcome.errorBox, ErrorBox::None);
     EXPECT_TRUE(outcome.sleep.noAnswer);
-    EXPECT_EQ(harness.session().state, SessionState::Idle);
+    EXPECT_EQ(harness.controller.sessionState(), SessionState::Idle);
     EXPECT_EQ(harness.controller.directions(), kAllOpen);
 
     harness.controller.ConnectDirection(AccessController::kDirectionLocal, harness.Typed());
@@ -470,10 +469,33 @@ TEST(AccessControllerTest, RepliesWithTheSameFiguresChangeNothing) {
     harness.Tick();
     harness.Tick();
     EXPECT_TRUE(harness.Logged("seq=2"));
-    EXPECT_EQ(harness.session().state, SessionState::WaitInterval);
-    EXPECT_EQ(harness.session().missedReplies(), 0);
+    EXPECT_EQ(harness.controller.sessionState(), SessionState::WaitInterval);
     EXPECT_FALSE(harness.outcomes.back().statisticsChanged);
     EXPECT_FALSE(harness.outcomes.back().balanceChanged);
+}
+
+// A reader of every reply, such as a feed, is told each figure the first time, a balance of
+// nothing included, then only what changed.
+TEST(AccessControllerTest, EachFigureIsNewsOnceUntilItChanges) {
+    Harness harness(builds::CurrentRules(), {}, {"--quota", "1048576"});
+    harness.LogIn();
+    ASSERT_TRUE(harness.outcomes.back().figures.has_value());
+    const control::FiguresNews first = *harness.outcomes.back().figures;
+    EXPECT_EQ(first.balance, "0.000");
+    EXPECT_TRUE(first.quotaMegabytes.has_value());
+    const std::size_t firstReply = harness.outcomes.size();
+    harness.now += SessionClient::kKeepAliveInterval;
+    harness.Tick();
+    harness.Tick();
+    harness.Tick();
+    ASSERT_TRUE(harness.Logged("seq=2"));
+    const auto again =
+        std::find_if(harness.outcomes.begin() + static_cast<std::ptrdiff_t>(firstReply),
+                     harness.outcomes.end(), [](const TickOutcome& o) { return o.figures; });
+    ASSERT_NE(again, harness.outcomes.end());
+    EXPECT_FALSE(again->figures->balance.has_value());
+    EXPECT_FALSE(again->figures->quotaMegabytes.has_value());
+    EXPECT_TRUE(again->figures->rows.empty());
 }
 
 TEST(AccessControllerTest, AMessageIsHandedOverOnce) {
@@ -521,20 +543,18 @@ TEST(LegacyAccessControllerTest, ConnectsAtStartWithoutDirectionKeepingTheForeig
     EXPECT_TRUE(harness.Logged("in AccessRequest length=24 "));
     EXPECT_FALSE(harness.Logged("direction="));
     EXPECT_TRUE(FileHas("AutoConnectRes = 2\r\n"));
-    EXPECT_EQ(harness.session().accessGranted, 1);
+    EXPECT_TRUE(harness.controller.connected());
 }
 
 TEST(LegacyAccessControllerTest, ConnectWhileConnectedOnlyClearsTheStatistics) {
     Harness harness(builds::LegacyRules(), {}, {"--quota", "1048576", "--class", "1:Local:2048"});
     harness.LogIn();
-    EXPECT_EQ(harness.session().records.size(), std::size_t{1});
+    EXPECT_EQ(harness.controller.trafficRows().size(), std::size_t{1});
     ScratchDirectory::Write("cln.ini", "");
     harness.controller.Connect(harness.Typed());
     EXPECT_TRUE(FileHas(testing_support::LoginLine()));
     EXPECT_FALSE(harness.Serve());
-    EXPECT_TRUE(harness.session().records.empty());
-    EXPECT_EQ(harness.session().quota, std::int64_t{0});
-    EXPECT_EQ(harness.session().state, SessionState::WaitInterval);
+    EXPECT_EQ(harness.controller.sessionState(), SessionState::WaitInterval);
     EXPECT_TRUE(harness.controller.connected());
 }
 

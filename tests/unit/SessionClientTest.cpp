@@ -101,11 +101,11 @@ protected:
         session::AccessRequestForm form = session::AccessRequestForm::WithDirection)
         : client_([this] { return now_; }, form,
                   session::KeyAgreement(FromHex(Exchange()["x"].get<std::string>()))) {
-        client_.login = Exchange()["login"];
-        client_.password = Exchange()["password"];
-        client_.serverAddress = "127.0.0.1";
-        client_.port = peer_.port();
-        client_.direction = 19;
+        parameters_ = {.login = Exchange()["login"],
+                       .password = Exchange()["password"],
+                       .serverAddress = "127.0.0.1",
+                       .port = peer_.port(),
+                       .direction = 19};
     }
 
     // Steps until the client leaves `state` or reports something; a datagram on loopback
@@ -113,8 +113,9 @@ protected:
     StepResult StepWhileIn(SessionState state) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (std::chrono::steady_clock::now() < deadline) {
-            const StepResult result = client_.Step();
-            if (result != StepResult::StepOk || client_.state != state) {
+            lastReport_ = client_.Step();
+            const StepResult result = lastReport_.result;
+            if (result != StepResult::StepOk || client_.state() != state) {
                 return result;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -138,18 +139,18 @@ protected:
 
     // Logs in and consumes the KeyRequest and the AccessRequest.
     void LogIn() {
-        client_.Connect();
+        client_.Connect(parameters_);
         ASSERT_EQ(peer_.Receive(), Hex("key_request"));
         peer_.Send(Hex("key_reply"));
         ASSERT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepOk);
-        ASSERT_EQ(client_.state, SessionState::KeepAliveDue);
+        ASSERT_EQ(client_.state(), SessionState::KeepAliveDue);
         ASSERT_TRUE(peer_.Receive().has_value());
     }
 
     // Sends the next KeepAlive and checks that it carries number `seq`.
     Bytes ExpectKeepAlive(std::uint64_t seq) {
-        EXPECT_EQ(client_.Step(), StepResult::StepOk);
-        EXPECT_EQ(client_.state, SessionState::WaitStats);
+        EXPECT_EQ(client_.Step().result, StepResult::StepOk);
+        EXPECT_EQ(client_.state(), SessionState::WaitStats);
         const auto datagram = peer_.Receive();
         if (!datagram) {
             ADD_FAILURE() << "no keep-alive " << seq;
@@ -166,7 +167,7 @@ protected:
         ExpectKeepAlive(1);
         for (std::uint64_t seq = 2; seq <= 3; ++seq) {
             now_ += kKeepAliveInterval;
-            client_.Step();
+            client_.Step().result;
             ExpectKeepAlive(seq);
         }
     }
@@ -174,12 +175,15 @@ protected:
     void AnswerStats(const Bytes& payload) {
         peer_.Send(SessionCodec().StatsReply(payload));
         ASSERT_EQ(StepWhileIn(SessionState::WaitStats), StepResult::StepOk);
-        ASSERT_EQ(client_.state, SessionState::WaitInterval);
+        ASSERT_EQ(client_.state(), SessionState::WaitInterval);
     }
 
     std::int64_t now_ = kStart;
     Peer peer_;
     SessionClient client_;
+    session::LoginParameters parameters_;
+    // The report of StepWhileIn's last step.
+    session::StepReport lastReport_;
 };
 
 // Balance 12345, quota 100 MiB, class 7 "Local" with 5000 bytes, end.
@@ -197,37 +201,37 @@ Bytes SamplePayload() {
 }
 
 TEST_F(SessionClientTest, NormalExchangeSendsEveryPacketByteForByte) {
-    client_.Connect();
-    EXPECT_EQ(client_.state, SessionState::WaitKeyReply);
+    client_.Connect(parameters_);
+    EXPECT_EQ(client_.state(), SessionState::WaitKeyReply);
     EXPECT_EQ(peer_.Receive(), Hex("key_request"));
 
     peer_.Send(Hex("key_reply"));
     EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepOk);
-    EXPECT_EQ(client_.state, SessionState::KeepAliveDue);
-    EXPECT_EQ(client_.accessGranted, 1);
+    EXPECT_EQ(client_.state(), SessionState::KeepAliveDue);
+    EXPECT_EQ(client_.accessGranted(), 1);
     EXPECT_EQ(peer_.Receive(), AccessRequestFor(19));
 
     EXPECT_EQ(ExpectKeepAlive(1), KeepAliveFor(1));
     AnswerStats(SamplePayload());
-    EXPECT_EQ(client_.balance, 12345);
-    EXPECT_EQ(client_.quota, 104857600);
-    ASSERT_EQ(client_.records.size(), 1u);
-    EXPECT_EQ(client_.records[0].classId, 7u);
-    EXPECT_EQ(client_.records[0].NameText(), "Local");
-    EXPECT_EQ(client_.records[0].bytes, 5000);
-    EXPECT_EQ(client_.statsChanged, 1);
+    EXPECT_EQ(client_.balance(), 12345);
+    EXPECT_EQ(client_.quota(), 104857600);
+    ASSERT_EQ(client_.records().size(), 1u);
+    EXPECT_EQ(client_.records()[0].classId, 7u);
+    EXPECT_EQ(client_.records()[0].NameText(), "Local");
+    EXPECT_EQ(client_.records()[0].bytes, 5000);
+    EXPECT_TRUE(lastReport_.statisticsChanged);
 
     now_ += 29;
-    EXPECT_EQ(client_.Step(), StepResult::StepOk);
-    EXPECT_EQ(client_.state, SessionState::WaitInterval);
+    EXPECT_EQ(client_.Step().result, StepResult::StepOk);
+    EXPECT_EQ(client_.state(), SessionState::WaitInterval);
     now_ += 1;
-    EXPECT_EQ(client_.Step(), StepResult::StepOk);
-    EXPECT_EQ(client_.state, SessionState::KeepAliveDue);
+    EXPECT_EQ(client_.Step().result, StepResult::StepOk);
+    EXPECT_EQ(client_.state(), SessionState::KeepAliveDue);
     EXPECT_EQ(ExpectKeepAlive(2), KeepAliveFor(2));
 
     client_.Disconnect();
-    EXPECT_EQ(client_.state, SessionState::Idle);
-    EXPECT_EQ(client_.accessGranted, 0);
+    EXPECT_EQ(client_.state(), SessionState::Idle);
+    EXPECT_EQ(client_.accessGranted(), 0);
     EXPECT_EQ(peer_.Receive(), Hex("logout"));
 }
 
@@ -237,7 +241,7 @@ protected:
 };
 
 TEST_F(LegacySessionClientTest, AccessRequestCarriesNoDirection) {
-    client_.Connect();
+    client_.Connect(parameters_);
     peer_.Receive();
     peer_.Send(Hex("key_reply"));
     EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepOk);
@@ -248,54 +252,54 @@ TEST_F(LegacySessionClientTest, AccessRequestCarriesNoDirection) {
 }
 
 TEST_F(SessionClientTest, IdleStepDoesNothing) {
-    EXPECT_EQ(client_.Step(), StepResult::StepOk);
-    EXPECT_EQ(client_.state, SessionState::Idle);
+    EXPECT_EQ(client_.Step().result, StepResult::StepOk);
+    EXPECT_EQ(client_.state(), SessionState::Idle);
     EXPECT_TRUE(peer_.Quiet());
 }
 
 TEST_F(SessionClientTest, KeyReplyWaitGivesUpAfterMoreThanThreeSeconds) {
-    client_.Connect();
+    client_.Connect(parameters_);
     peer_.Receive();
     now_ += 3;
-    EXPECT_EQ(client_.Step(), StepResult::StepOk);
-    EXPECT_EQ(client_.state, SessionState::WaitKeyReply);
+    EXPECT_EQ(client_.Step().result, StepResult::StepOk);
+    EXPECT_EQ(client_.state(), SessionState::WaitKeyReply);
     now_ += 1;
-    EXPECT_EQ(client_.Step(), StepResult::StepNoAnswer);
-    EXPECT_EQ(client_.state, SessionState::Idle);
-    EXPECT_EQ(client_.accessGranted, 0);
+    EXPECT_EQ(client_.Step().result, StepResult::StepNoAnswer);
+    EXPECT_EQ(client_.state(), SessionState::Idle);
+    EXPECT_EQ(client_.accessGranted(), 0);
 }
 
 TEST_F(SessionClientTest, ForeignDatagramDuringLoginDropsIt) {
-    client_.Connect();
+    client_.Connect(parameters_);
     peer_.Receive();
     peer_.Send({0x50, 1, 2, 3});
     EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepDropped);
-    EXPECT_EQ(client_.state, SessionState::Idle);
+    EXPECT_EQ(client_.state(), SessionState::Idle);
 }
 
 TEST_F(SessionClientTest, WrongPasswordReplyIsRejectedInClear) {
-    client_.Connect();
+    client_.Connect(parameters_);
     peer_.Receive();
     peer_.Send(Hex("key_reply_wrong_password"));
     EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepBadLogin);
-    EXPECT_EQ(client_.state, SessionState::Idle);
-    EXPECT_EQ(client_.accessGranted, 0);
+    EXPECT_EQ(client_.state(), SessionState::Idle);
+    EXPECT_EQ(client_.accessGranted(), 0);
     EXPECT_EQ(peer_.Receive(), Hex("logout_reject"));
 }
 
 TEST_F(SessionClientTest, ShortKeyReplyIsReadSafely) {
-    client_.Connect();
+    client_.Connect(parameters_);
     peer_.Receive();
     peer_.Send({0x30});
     EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepBadLogin);
 }
 
 TEST_F(SessionClientTest, UnusableServerAddressEndsLoginWithoutAnswer) {
-    client_.serverAddress = "server.example";
-    client_.Connect();
+    parameters_.serverAddress = "server.example";
+    client_.Connect(parameters_);
     EXPECT_TRUE(peer_.Quiet());
     now_ += 4;
-    EXPECT_EQ(client_.Step(), StepResult::StepNoAnswer);
+    EXPECT_EQ(client_.Step().result, StepResult::StepNoAnswer);
 }
 
 TEST_F(SessionClientTest, SilentServerDropsConnectionAfterThreeWaitsWithoutLogout) {
@@ -303,18 +307,18 @@ TEST_F(SessionClientTest, SilentServerDropsConnectionAfterThreeWaitsWithoutLogou
     for (std::uint64_t seq = 1; seq <= 3; ++seq) {
         ExpectKeepAlive(seq);
         now_ += 29;
-        EXPECT_EQ(client_.Step(), StepResult::StepOk);
-        EXPECT_EQ(client_.state, SessionState::WaitStats);
+        EXPECT_EQ(client_.Step().result, StepResult::StepOk);
+        EXPECT_EQ(client_.state(), SessionState::WaitStats);
         now_ += 1;
-        const StepResult result = client_.Step();
+        const StepResult result = client_.Step().result;
         if (seq < 3) {
             EXPECT_EQ(result, StepResult::StepOk);
-            EXPECT_EQ(client_.state, SessionState::KeepAliveDue);
-            EXPECT_EQ(client_.accessGranted, 1);
+            EXPECT_EQ(client_.state(), SessionState::KeepAliveDue);
+            EXPECT_EQ(client_.accessGranted(), 1);
         } else {
             EXPECT_EQ(result, StepResult::StepDropped);
-            EXPECT_EQ(client_.state, SessionState::Idle);
-            EXPECT_EQ(client_.accessGranted, 0);
+            EXPECT_EQ(client_.state(), SessionState::Idle);
+            EXPECT_EQ(client_.accessGranted(), 0);
         }
         now_ += 1;
     }
@@ -326,15 +330,15 @@ TEST_F(SessionClientTest, ReplyResetsMissedWaits) {
     // A bare 32-byte reply counts as an answer but carries no statistics.
     peer_.Send(SessionCodec().StatsReply({}));
     EXPECT_EQ(StepWhileIn(SessionState::WaitStats), StepResult::StepOk);
-    EXPECT_EQ(client_.state, SessionState::WaitInterval);
-    EXPECT_EQ(client_.statsChanged, 0);
+    EXPECT_EQ(client_.state(), SessionState::WaitInterval);
+    EXPECT_FALSE(lastReport_.statisticsChanged);
     for (std::uint64_t seq = 4; seq <= 6; ++seq) {
         now_ += 30;
-        client_.Step();
+        client_.Step().result;
         ExpectKeepAlive(seq);
     }
     now_ += 30;
-    EXPECT_EQ(client_.Step(), StepResult::StepDropped) << "the third fresh wait ran out";
+    EXPECT_EQ(client_.Step().result, StepResult::StepDropped) << "the third fresh wait ran out";
 }
 
 TEST_F(SessionClientTest, ForeignDatagramsNeitherAnswerNorHoldTheKeepAliveClock) {
@@ -346,14 +350,14 @@ TEST_F(SessionClientTest, ForeignDatagramsNeitherAnswerNorHoldTheKeepAliveClock)
         peer_.Send(second % 2 == 0 ? Bytes(31, 0x50) : Bytes{0x30, 0, 0});
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         now_ += 1;
-        result = client_.Step();
+        result = client_.Step().result;
         if (result != StepResult::StepOk) {
             break;
         }
-        EXPECT_EQ(client_.state, SessionState::WaitStats);
+        EXPECT_EQ(client_.state(), SessionState::WaitStats);
     }
     EXPECT_EQ(result, StepResult::StepDropped);
-    EXPECT_EQ(client_.accessGranted, 0);
+    EXPECT_EQ(client_.accessGranted(), 0);
 }
 
 TEST_F(SessionClientTest, JunkQueuedBeforeAnAnswerDoesNotHideIt) {
@@ -366,54 +370,52 @@ TEST_F(SessionClientTest, JunkQueuedBeforeAnAnswerDoesNotHideIt) {
     peer_.Send(SessionCodec().StatsReply(SamplePayload()));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // One tick finds the answer behind the junk.
-    EXPECT_EQ(client_.Step(), StepResult::StepOk);
-    EXPECT_EQ(client_.state, SessionState::WaitInterval);
+    EXPECT_EQ(client_.Step().result, StepResult::StepOk);
+    EXPECT_EQ(client_.state(), SessionState::WaitInterval);
     EXPECT_EQ(client_.missedReplies(), 0);
-    EXPECT_EQ(client_.balance, 12345);
+    EXPECT_EQ(client_.balance(), 12345);
 }
 
 TEST_F(SessionClientTest, KeyRepliesFromElsewhereEndALoginOnlyWhenTheyAnswerIt) {
     // Junk that starts like a KeyReply, short or with a wrong echo, and datagrams of other
     // kinds, from another port: read past, no rejection sent; then the server's answer.
-    client_.Connect();
+    client_.Connect(parameters_);
     peer_.Receive();
     peer_.SendFromElsewhere({0x30, 1, 2});
     peer_.SendFromElsewhere(Bytes(session::kKeyReplySize, 0x30));
     peer_.SendFromElsewhere(Hex("key_reply_wrong_password"));
     peer_.Send(Hex("key_reply"));
     EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepOk);
-    EXPECT_EQ(client_.accessGranted, 1);
+    EXPECT_EQ(client_.accessGranted(), 1);
     EXPECT_EQ(peer_.Receive(), AccessRequestFor(19)) << "no rejection before it";
     client_.Disconnect();
     peer_.Receive();
 
     // A server that answers from another port is still heard.
-    client_.Connect();
+    client_.Connect(parameters_);
     EXPECT_EQ(peer_.Receive(), Hex("key_request"));
     peer_.SendFromElsewhere(Hex("key_reply"));
     EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepOk);
-    EXPECT_EQ(client_.accessGranted, 1);
+    EXPECT_EQ(client_.accessGranted(), 1);
 }
 
 TEST_F(SessionClientTest, ConnectWhileRunningOnlyClearsStatistics) {
     LogIn();
     ExpectKeepAlive(1);
     AnswerStats(SamplePayload());
-    client_.messageArrived = 1;
-    client_.Connect();
-    EXPECT_EQ(client_.state, SessionState::WaitInterval);
-    EXPECT_TRUE(client_.records.empty());
-    EXPECT_EQ(client_.quota, 0);
-    EXPECT_EQ(client_.balance, 12345);
-    EXPECT_EQ(client_.messageArrived, 1);
+    client_.Connect(parameters_);
+    EXPECT_EQ(client_.state(), SessionState::WaitInterval);
+    EXPECT_TRUE(client_.records().empty());
+    EXPECT_EQ(client_.quota(), 0);
+    EXPECT_EQ(client_.balance(), 12345);
     EXPECT_FALSE(peer_.Receive().has_value());
 }
 
 TEST_F(SessionClientTest, DisconnectDuringLoginLetsTheReplyThrough) {
-    client_.Connect();
+    client_.Connect(parameters_);
     peer_.Receive();
     client_.Disconnect();
-    EXPECT_EQ(client_.state, SessionState::WaitKeyReply);
+    EXPECT_EQ(client_.state(), SessionState::WaitKeyReply);
     EXPECT_TRUE(peer_.Quiet());
     peer_.Send(Hex("key_reply"));
     EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepOk);
@@ -431,14 +433,14 @@ TEST_F(SessionClientTest, DatagramsQueuedBeforeALoginDoNotEndIt) {
         peer_.Send({0x30, static_cast<std::uint8_t>(junk)});
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(client_.Step(), StepResult::StepOk);
+    EXPECT_EQ(client_.Step().result, StepResult::StepOk);
 
-    client_.Connect();
+    client_.Connect(parameters_);
     EXPECT_EQ(peer_.Receive(), Hex("key_request"));
     peer_.Send(Hex("key_reply"));
     EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepOk);
-    EXPECT_EQ(client_.state, SessionState::KeepAliveDue);
-    EXPECT_EQ(client_.accessGranted, 1);
+    EXPECT_EQ(client_.state(), SessionState::KeepAliveDue);
+    EXPECT_EQ(client_.accessGranted(), 1);
 }
 
 TEST_F(SessionClientTest, DegenerateServerKeyEndsTheLogin) {
@@ -448,12 +450,12 @@ TEST_F(SessionClientTest, DegenerateServerKeyEndsTheLogin) {
         "ff3d9dd9d920639624ebd4694976d34a3f2192858a31c0ce090f77b5e7006c484946f7e8f4a1813190060870"
         "e9ae0218542a3f00f24a1350");
     std::copy(modulusLessOne.begin(), modulusLessOne.end(), key.begin());
-    client_.Connect();
+    client_.Connect(parameters_);
     peer_.Receive();
-    peer_.Send(ServerCodec().KeyReply(key, session::MakeLoginField(client_.login)));
+    peer_.Send(ServerCodec().KeyReply(key, session::MakeLoginField(parameters_.login)));
     EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepDropped);
-    EXPECT_EQ(client_.state, SessionState::Idle);
-    EXPECT_EQ(client_.accessGranted, 0);
+    EXPECT_EQ(client_.state(), SessionState::Idle);
+    EXPECT_EQ(client_.accessGranted(), 0);
     EXPECT_FALSE(peer_.Receive().has_value());
 }
 
@@ -462,13 +464,13 @@ TEST_F(SessionClientTest, ClockSetBackExtendsTheWait) {
     ExpectKeepAlive(1);
     AnswerStats(SamplePayload());
     now_ = kStart - 100;
-    EXPECT_EQ(client_.Step(), StepResult::StepOk);
+    EXPECT_EQ(client_.Step().result, StepResult::StepOk);
     now_ = kStart + 29;
-    EXPECT_EQ(client_.Step(), StepResult::StepOk);
-    EXPECT_EQ(client_.state, SessionState::WaitInterval);
+    EXPECT_EQ(client_.Step().result, StepResult::StepOk);
+    EXPECT_EQ(client_.state(), SessionState::WaitInterval);
     now_ = kStart + 30;
-    client_.Step();
-    EXPECT_EQ(client_.state, SessionState::KeepAliveDue);
+    client_.Step().result;
+    EXPECT_EQ(client_.state(), SessionState::KeepAliveDue);
 }
 
 TEST_F(SessionClientTest, NewConnectionStartsKeepAlivesAtOne) {

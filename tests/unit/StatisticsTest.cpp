@@ -53,7 +53,7 @@ RecordView Record(std::uint64_t classId, std::string_view name, std::int64_t byt
 
 std::vector<RecordView> RecordsOf(const SessionClient& client) {
     std::vector<RecordView> views;
-    for (const session::TrafficRecord& record : client.records) {
+    for (const session::TrafficRecord& record : client.records()) {
         views.push_back({record.classId, Bytes(record.name.begin(), record.name.end()),
                          std::string(record.NameText()), record.bytes});
     }
@@ -71,19 +71,29 @@ struct Expected {
     std::optional<Bytes> messageText;
 };
 
-void ExpectState(const SessionClient& client, const Expected& expected) {
-    EXPECT_EQ(client.balance, expected.balance);
-    EXPECT_EQ(client.quota, expected.quota);
+// The figures after a decode and the news in its report: a message is in the report only
+// when one arrived.
+void ExpectState(const SessionClient& client, const session::StepReport& report,
+                 const Expected& expected) {
+    EXPECT_EQ(client.balance(), expected.balance);
+    EXPECT_EQ(client.quota(), expected.quota);
     EXPECT_EQ(RecordsOf(client), expected.records);
-    EXPECT_EQ(client.statsChanged, expected.statsChanged);
-    EXPECT_EQ(client.messageArrived, expected.messageArrived);
-    if (expected.messageTime) {
-        EXPECT_EQ(client.messageTime, *expected.messageTime);
+    EXPECT_EQ(report.statisticsChanged, expected.statsChanged != 0);
+    ASSERT_EQ(report.message.has_value(), expected.messageArrived != 0);
+    if (report.message && expected.messageTime) {
+        EXPECT_EQ(report.message->time, *expected.messageTime);
     }
-    if (expected.messageText) {
-        EXPECT_EQ(ToHex(Bytes(client.messageText.begin(), client.messageText.end())),
+    if (report.message && expected.messageText) {
+        EXPECT_EQ(ToHex(Bytes(report.message->text.begin(), report.message->text.end())),
                   ToHex(*expected.messageText));
     }
+}
+
+// Applies one payload as a step would, and returns the step's report.
+session::StepReport Apply(SessionClient& client, const Bytes& payload) {
+    session::StepReport report;
+    client.ApplyStatistics(session::DecodeStatistics(payload), report);
+    return report;
 }
 
 struct StatsStep {
@@ -148,13 +158,10 @@ TEST_P(StatsVectorTest, EveryStepDecryptsAndDecodes) {
     for (std::size_t i = 0; i < GetParam().steps.size(); ++i) {
         SCOPED_TRACE("step " + std::to_string(i));
         const StatsStep& step = GetParam().steps[i];
-        // The reader clears both flags after every tick.
-        client.statsChanged = 0;
-        client.messageArrived = 0;
         const Bytes payload = codec.StatsPayload(step.datagram);
         EXPECT_EQ(ToHex(payload), ToHex(step.payload));
-        client.ApplyStatistics(session::DecodeStatistics(payload));
-        ExpectState(client, step.expected);
+        const session::StepReport report = Apply(client, payload);
+        ExpectState(client, report, step.expected);
     }
 }
 
@@ -210,7 +217,7 @@ private:
 
 // A 248-byte message text that starts with the given bytes.
 Bytes MessageText(const Bytes& start) {
-    Bytes text(SessionClient::kMessageTextSize, 0);
+    Bytes text(session::StatisticsItem::kMessageTextSize, 0);
     std::copy(start.begin(), start.end(), text.begin());
     return text;
 }
@@ -219,7 +226,7 @@ Bytes MessageText(const Bytes& start) {
 Expected Untouched() {
     Expected expected;
     expected.messageTime = 0;
-    expected.messageText = Bytes(SessionClient::kMessageTextSize, 0);
+    expected.messageText = Bytes(session::StatisticsItem::kMessageTextSize, 0);
     return expected;
 }
 
@@ -327,14 +334,14 @@ TEST(StatisticsLimitTest, NewClassesBeyondTheLimitAreIgnored) {
             payload.insert(payload.end(), name.begin(), name.end());
         }
         payload.push_back(0);
-        client.ApplyStatistics(session::DecodeStatistics(payload));
+        Apply(client, payload);
     }
-    ASSERT_EQ(client.records.size(), SessionClient::kMaxRecords);
-    EXPECT_EQ(client.records.back().classId, SessionClient::kMaxRecords);
+    ASSERT_EQ(client.records().size(), SessionClient::kMaxRecords);
+    EXPECT_EQ(client.records().back().classId, SessionClient::kMaxRecords);
     // Classes already listed still take their new figures.
     Bytes update = {2, 16, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0};
-    client.ApplyStatistics(session::DecodeStatistics(update));
-    EXPECT_EQ(client.records.front().bytes, 9);
+    Apply(client, update);
+    EXPECT_EQ(client.records().front().bytes, 9);
 }
 
 TEST(StatisticsLimitTest, ListedClassTakesItsFiguresAfterMoreNewClassesThanTheLimit) {
@@ -343,7 +350,7 @@ TEST(StatisticsLimitTest, ListedClassTakesItsFiguresAfterMoreNewClassesThanTheLi
     for (std::uint64_t classId = 1; classId <= SessionClient::kMaxRecords; ++classId) {
         fill.Counter(classId, 1);
     }
-    client.ApplyStatistics(session::DecodeStatistics(fill.End().Build()));
+    Apply(client, fill.End().Build());
     // The listed class is named only after a full list's worth of new ones.
     constexpr std::uint64_t kFirstNewClass = 1000;
     Payload update;
@@ -351,18 +358,18 @@ TEST(StatisticsLimitTest, ListedClassTakesItsFiguresAfterMoreNewClassesThanTheLi
         update.Counter(kFirstNewClass + i, 2);
     }
     update.Counter(SessionClient::kMaxRecords, 9).End();
-    client.ApplyStatistics(session::DecodeStatistics(update.Build()));
-    ASSERT_EQ(client.records.size(), SessionClient::kMaxRecords);
-    EXPECT_EQ(client.records.back().classId, SessionClient::kMaxRecords);
-    EXPECT_EQ(client.records.back().bytes, 9);
+    Apply(client, update.Build());
+    ASSERT_EQ(client.records().size(), SessionClient::kMaxRecords);
+    EXPECT_EQ(client.records().back().classId, SessionClient::kMaxRecords);
+    EXPECT_EQ(client.records().back().bytes, 9);
 }
 
 TEST_P(HostilePayloadTest, DecodesOnlyWithinThePayload) {
     // An exactly sized copy, so a read past the end leaves the allocation.
     const Bytes payload(GetParam().payload.begin(), GetParam().payload.end());
     SessionClient client(FixedClock);
-    client.ApplyStatistics(session::DecodeStatistics(payload));
-    ExpectState(client, GetParam().expected);
+    const session::StepReport report = Apply(client, payload);
+    ExpectState(client, report, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, HostilePayloadTest, testing::ValuesIn(HostileCases()),

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "access/StatusFormat.h"
 #include "history/PagerHistory.h"
 #include "platform/Windows1251.h"
 #include "tools/access-session/StopSignalWait.h"
@@ -84,20 +83,17 @@ std::optional<int> HeadlessSession::Show(const control::TickOutcome& outcome) {
     if (outcome.errorBox != control::ErrorBox::None) {
         const bool badLogin = outcome.errorBox == control::ErrorBox::BadLogin;
         printer_.Error(badLogin ? options_.edition.badLoginText : options_.edition.noAnswerText);
-        if (options_.once || !KeepsConnection()) {
+        if (options_.once || !controller_.keepsConnection()) {
             return badLogin ? kExitBadLogin : kExitNoAnswer;
         }
         return std::nullopt;
     }
     ShowSleep(outcome.sleep);
-    const session::SessionClient& session = controller_.session();
     if (outcome.faceTurned && controller_.connected()) {
         printer_.State("access-granted");
     }
-    // A statistics reply has been read: the figures it leaves, the first time whatever they
-    // are (a balance of 0 included), afterwards when they change.
-    if (controller_.connected() && session.state == session::SessionState::WaitInterval) {
-        ShowFigures();
+    if (outcome.figures) {
+        ShowFigures(*outcome.figures);
     }
     if (outcome.message) {
         ShowMessage(*outcome.message);
@@ -108,13 +104,12 @@ std::optional<int> HeadlessSession::Show(const control::TickOutcome& outcome) {
     if (outcome.restarted) {
         printer_.State("restarting");
     }
-    if (options_.once && controller_.connected() &&
-        session.state == session::SessionState::WaitInterval) {
+    if (options_.once && outcome.figures) {
         Stop();
         return tools::kExitSuccess;
     }
-    if (session.state == session::SessionState::Idle && !controller_.resumePending() &&
-        (options_.once || !KeepsConnection())) {
+    if (controller_.sessionState() == session::SessionState::Idle && !controller_.resumePending() &&
+        (options_.once || !controller_.keepsConnection())) {
         if (outcome.sleep.noAnswer) {
             printer_.Error(options_.edition.noAnswerText);
         }
@@ -132,24 +127,15 @@ void HeadlessSession::ShowSleep(const control::SleepNews& news) {
     }
 }
 
-void HeadlessSession::ShowFigures() {
-    const session::SessionClient& session = controller_.session();
-    const std::string balance = control::StatusFormat::FormatBalance(session.balance);
-    if (balance != shownBalance_) {
-        shownBalance_ = balance;
-        printer_.Balance(balance);
+void HeadlessSession::ShowFigures(const control::FiguresNews& news) {
+    if (news.balance) {
+        printer_.Balance(*news.balance);
     }
-    const std::string quota = control::StatusFormat::FormatMegabytes(session.quota);
-    if (quota != shownQuota_) {
-        shownQuota_ = quota;
-        printer_.Quota(quota);
+    if (news.quotaMegabytes) {
+        printer_.Quota(*news.quotaMegabytes);
     }
-    for (const control::TrafficRow& row : controller_.trafficRows()) {
-        std::string& shown = shownTraffic_[row.label];
-        if (shown != row.megabytes) {
-            shown = row.megabytes;
-            printer_.Traffic(platform::Windows1251::ToUtf8(row.label), row.megabytes);
-        }
+    for (const control::TrafficRow& row : news.rows) {
+        printer_.Traffic(platform::Windows1251::ToUtf8(row.label), row.megabytes);
     }
 }
 
@@ -163,9 +149,7 @@ void HeadlessSession::ShowMessage(const control::OperatorMessage& message) {
 }
 
 void HeadlessSession::Stop() {
-    const bool connected = controller_.session().accessGranted != 0;
-    controller_.Close();
-    if (connected) {
+    if (controller_.Close()) {
         printer_.State("logged-out");
     }
 }

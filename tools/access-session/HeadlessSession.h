@@ -1,9 +1,7 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "access/AccessController.h"
 #include "platform/Clock.h"
@@ -37,19 +35,14 @@ private:
     // The machine's sleep and waking, with what the session did about them.
     void ShowSleep(const control::SleepNews& news);
     // Balance, quota and traffic classes, each when it is new or has changed.
-    void ShowFigures();
+    void ShowFigures(const control::FiguresNews& news);
     void ShowMessage(const control::OperatorMessage& message);
     // Logs out when access is granted and says so.
     void Stop();
-    bool KeepsConnection() { return controller_.settings().keepConnOn != 0; }
 
     const SessionOptions& options_;
     EventPrinter& printer_;
     control::AccessController controller_;
-    std::string shownBalance_;
-    std::string shownQuota_;
-    // The megabytes shown for each traffic class, by its label.
-    std::map<std::string, std::string> shownTraffic_;
 };
 
 }  // namespace access_session
