@@ -60,7 +60,7 @@ void AccessController::ConnectStored(int code) {
     if (edition_.hasDirections) {
         direction_ = code;
     }
-    session_.Connect(LoginParameters());
+    StartLogin();
     if (direction_ != kDirectionUnchosen) {
         CloseDirection(direction_);
     }
@@ -83,13 +83,13 @@ void AccessController::ConnectDirection(int code, const LoginData& typed) {
     }
     StoreLoginData(typed);
     direction_ = code;
-    session_.Connect(LoginParameters());
+    StartLogin();
     CloseDirection(code);
 }
 
 void AccessController::Connect(const LoginData& typed) {
     StoreLoginData(typed);
-    session_.Connect(LoginParameters());
+    StartLogin();
     CloseDirection(direction_);
 }
 
@@ -177,16 +177,29 @@ TickOutcome AccessController::Tick() {
         (jumped || now - retryStamp_ > kRetryDelay)) {
         TraceLine("restarting the session");
         retryStamp_ = now;
-        session_.Connect(LoginParameters());
+        StartLogin();
         outcome.restarted = true;
     }
     FollowAccess(outcome, result == session::StepResult::StepDropped);
     HoldSleepWhileGranted();
+    if (session_.state() != session::SessionState::WaitKeyReply) {
+        keyReplyStepTaken_ = false;
+    }
     return outcome;
 }
 
 int AccessController::sleepDescriptor() const {
     return sleepMonitor_ ? sleepMonitor_->descriptor() : -1;
+}
+
+int AccessController::keyReplyDescriptor() const {
+    const bool waiting = session_.state() == session::SessionState::WaitKeyReply;
+    return waiting && !keyReplyStepTaken_ ? session_.socketDescriptor() : -1;
+}
+
+TickOutcome AccessController::KeyReplyReadable() {
+    keyReplyStepTaken_ = true;
+    return Tick();
 }
 
 TickOutcome AccessController::ProcessSleepEvents() {
@@ -277,16 +290,13 @@ bool AccessController::Close() {
     return granted;
 }
 
-int AccessController::sessionSocket() const {
-    return session_.socketDescriptor();
-}
-
-bool AccessController::awaitingKeyReply() const {
-    return session_.state() == session::SessionState::WaitKeyReply;
-}
-
 session::SessionState AccessController::sessionState() const {
     return session_.state();
+}
+
+void AccessController::StartLogin() {
+    session_.Connect(LoginParameters());
+    keyReplyStepTaken_ = false;
 }
 
 void AccessController::StoreLoginData(const LoginData& typed) {

@@ -80,6 +80,12 @@ public:
 
     // Readable when the sleep monitor has news; -1 when there is none to watch.
     int sleepDescriptor() const;
+    // The session's socket while a login awaits its KeyReply and has not yet been stepped for
+    // it out of turn; -1 otherwise. A front end watches it between ticks.
+    int keyReplyDescriptor() const;
+    // The KeyReply's socket became readable: the login is stepped at once instead of at the
+    // next tick, once per login, so that junk cannot make a tick of every datagram.
+    TickOutcome KeyReplyReadable();
     // The sleep monitor's descriptor became readable. Before a sleep a granted session logs
     // out; after it, such a session logs in again at once, in the same direction, and a
     // first attempt that finds no network yet shows no box.
@@ -96,10 +102,6 @@ public:
     // A session logged out for a sleep that has not ended yet: the waking logs in again.
     bool resumePending() const { return loginOnResume_; }
 
-    // The session's socket, readable when an awaited reply has come.
-    int sessionSocket() const;
-    // A login waits for the server's KeyReply: worth a step as soon as it comes.
-    bool awaitingKeyReply() const;
     session::SessionState sessionState() const;
     // The direction of the login in progress or granted; unchosen until one is chosen.
     int direction() const { return direction_; }
@@ -120,6 +122,8 @@ public:
     history::PagerHistory& history();
 
 private:
+    // Starts a login with the login data in the direction in use.
+    void StartLogin();
     // Keeps the login data and stores them in cln.ini.
     void StoreLoginData(const LoginData& typed);
     // What the session logs in with: the login data, the server and the direction.
@@ -164,6 +168,8 @@ private:
     std::int64_t lastTickBoot_ = 0;
     bool shownConnected_ = false;
     bool hideOnConnect_ = true;
+    // The login in progress has been stepped for its KeyReply out of turn.
+    bool keyReplyStepTaken_ = false;
     bool historyLoaded_ = false;
     // Between the news of a sleep and that of the waking: no automatic restart.
     bool asleep_ = false;

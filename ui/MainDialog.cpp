@@ -49,9 +49,7 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock,
       trafficList_(ControlAs<QTreeWidget>(kTrafficListId)),
       tray_(edition, this),
       notifier_(windowTitle(), edition.desktopFileName),
-      tickTimer_(new QTimer(this)),
-      keyReplyNotifier_(
-          new QSocketNotifier(controller_.sessionSocket(), QSocketNotifier::Read, this)) {
+      tickTimer_(new QTimer(this)) {
     loginEdit_->setMaxLength(static_cast<int>(control::AccessController::kLoginLimit));
     passwordEdit_->setMaxLength(static_cast<int>(control::AccessController::kPasswordLimit));
     // The program's icon, on every window of it: the pager and the message boxes too.
@@ -85,8 +83,6 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock,
     connect(ControlAs<QPushButton>(kPagerButtonId), &QPushButton::clicked, this,
             &MainDialog::OnPagerButton);
 
-    keyReplyNotifier_->setEnabled(false);
-    connect(keyReplyNotifier_, &QSocketNotifier::activated, this, &MainDialog::OnKeyReplyReadable);
     if (controller_.sleepDescriptor() >= 0) {
         sleepNotifier_ =
             new QSocketNotifier(controller_.sleepDescriptor(), QSocketNotifier::Read, this);
@@ -284,22 +280,26 @@ void MainDialog::ShowOutcome(const control::TickOutcome& outcome) {
 }
 
 void MainDialog::WatchForKeyReply() {
-    const bool waiting = controller_.awaitingKeyReply();
-    if (!waiting) {
-        keyReplyStepTaken_ = false;
+    const int descriptor = closed_ ? -1 : controller_.keyReplyDescriptor();
+    // The session's socket stays the same for the whole run: one notifier serves every login.
+    if (descriptor >= 0 && keyReplyNotifier_ == nullptr) {
+        keyReplyNotifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+        connect(keyReplyNotifier_, &QSocketNotifier::activated, this,
+                &MainDialog::OnKeyReplyReadable);
     }
-    keyReplyNotifier_->setEnabled(waiting && !keyReplyStepTaken_ && !closed_);
+    if (keyReplyNotifier_ != nullptr) {
+        keyReplyNotifier_->setEnabled(descriptor >= 0);
+    }
 }
 
 void MainDialog::OnKeyReplyReadable() {
-    keyReplyStepTaken_ = true;
     keyReplyNotifier_->setEnabled(false);
     // The tick's rhythm starts again from here, so the next step, the first keep-alive,
     // still comes a whole tick after the access request.
     if (tickTimer_->isActive()) {
         tickTimer_->start(kTickMilliseconds);
     }
-    OnTick();
+    ShowOutcome(controller_.KeyReplyReadable());
 }
 
 void MainDialog::ShowStatistics() {
@@ -353,7 +353,9 @@ void MainDialog::ClosePath() {
     closed_ = true;
     qCDebug(lcUi) << "closing";
     tickTimer_->stop();
-    keyReplyNotifier_->setEnabled(false);
+    if (keyReplyNotifier_ != nullptr) {
+        keyReplyNotifier_->setEnabled(false);
+    }
     if (sleepNotifier_ != nullptr) {
         sleepNotifier_->setEnabled(false);
     }

@@ -140,14 +140,13 @@ private:
     TrayIcon tray_;
     DesktopNotifier notifier_;
     QTimer* tickTimer_;
-    QSocketNotifier* keyReplyNotifier_;
+    // Made at the first login: the session's socket, watched while a KeyReply is due.
+    QSocketNotifier* keyReplyNotifier_ = nullptr;
     // Null without a sleep monitor to watch.
     QSocketNotifier* sleepNotifier_ = nullptr;
 
     bool closed_ = false;
     bool painted_ = false;
-    // The login under way has had its step on arrival.
-    bool keyReplyStepTaken_ = false;
     // A lost connection was notified while the window was hidden; its return is notified too.
     bool lossNotified_ = false;
 };

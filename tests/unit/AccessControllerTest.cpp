@@ -474,6 +474,30 @@ TEST(AccessControllerTest, RepliesWithTheSameFiguresChangeNothing) {
     EXPECT_FALSE(harness.outcomes.back().balanceChanged);
 }
 
+// A login is stepped as soon as its KeyReply can be read, once: a front end then watches the
+// socket no more until the next login.
+TEST(AccessControllerTest, TheKeyReplyIsSteppedOnArrivalOncePerLogin) {
+    Harness harness;
+    EXPECT_EQ(harness.controller.keyReplyDescriptor(), -1);
+    harness.controller.ConnectDirection(AccessController::kDirectionLocal, harness.Typed());
+    const int socket = harness.controller.keyReplyDescriptor();
+    ASSERT_GE(socket, 0);
+    ASSERT_TRUE(harness.Serve());
+    const TickOutcome outcome = harness.controller.KeyReplyReadable();
+    EXPECT_TRUE(outcome.faceTurned);
+    EXPECT_TRUE(harness.controller.connected());
+    EXPECT_EQ(harness.controller.keyReplyDescriptor(), -1);
+
+    // A step out of turn that finds no reply spends the login's one early step.
+    harness.controller.Disconnect();
+    harness.Tick();
+    harness.controller.ConnectDirection(AccessController::kDirectionWorld, harness.Typed());
+    EXPECT_EQ(harness.controller.keyReplyDescriptor(), socket);
+    harness.controller.KeyReplyReadable();
+    EXPECT_EQ(harness.controller.sessionState(), SessionState::WaitKeyReply);
+    EXPECT_EQ(harness.controller.keyReplyDescriptor(), -1);
+}
+
 // A reader of every reply, such as a feed, is told each figure the first time, a balance of
 // nothing included, then only what changed.
 TEST(AccessControllerTest, EachFigureIsNewsOnceUntilItChanges) {

@@ -59,15 +59,20 @@ int HeadlessSession::Run() {
     const auto tick = std::chrono::milliseconds(kTickMilliseconds);
     auto deadline = std::chrono::steady_clock::now() + tick;
     for (;;) {
-        const StopSignalWait::Wake wake =
-            stopSignals.WaitUntil(deadline, controller_.sleepDescriptor());
+        const StopSignalWait::Wake wake = stopSignals.WaitUntil(
+            deadline, controller_.sleepDescriptor(), controller_.keyReplyDescriptor());
         if (wake == StopSignalWait::Wake::Stop) {
             Stop();
             return tools::kExitSuccess;
         }
         control::TickOutcome outcome;
-        if (wake == StopSignalWait::Wake::Readable) {
+        if (wake == StopSignalWait::Wake::FirstReadable) {
             outcome = controller_.ProcessSleepEvents();
+        } else if (wake == StopSignalWait::Wake::SecondReadable) {
+            // As in the window: the next step, the first keep-alive, still comes a whole tick
+            // after the access request.
+            deadline = std::chrono::steady_clock::now() + tick;
+            outcome = controller_.KeyReplyReadable();
         } else {
             // After the process was stopped the missed ticks are not made up in a burst.
             deadline = std::max(deadline + tick, std::chrono::steady_clock::now());

@@ -52,17 +52,17 @@ StopSignalWait::~StopSignalWait() {
 }
 
 StopSignalWait::Wake StopSignalWait::WaitUntil(std::chrono::steady_clock::time_point deadline,
-                                               int watched) {
+                                               int first, int second) {
     for (;;) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) {
             return Wake::Deadline;
         }
-        std::array<pollfd, 2> entries{pollfd{signalDescriptor_, POLLIN, 0},
-                                      pollfd{watched, POLLIN, 0}};
-        const nfds_t count = watched >= 0 ? entries.size() : 1;
+        // A negative descriptor is skipped by ppoll.
+        std::array<pollfd, 3> entries{pollfd{signalDescriptor_, POLLIN, 0},
+                                      pollfd{first, POLLIN, 0}, pollfd{second, POLLIN, 0}};
         const timespec timeout = ToTimespec(left);
-        if (::ppoll(entries.data(), count, &timeout, nullptr) < 0) {
+        if (::ppoll(entries.data(), entries.size(), &timeout, nullptr) < 0) {
             // Interrupted by another signal: the deadline decides.
             if (errno == EINTR) {
                 continue;
@@ -73,8 +73,11 @@ StopSignalWait::Wake StopSignalWait::WaitUntil(std::chrono::steady_clock::time_p
         if (entries[0].revents != 0) {
             return Wake::Stop;
         }
-        if (count > 1 && entries[1].revents != 0) {
-            return Wake::Readable;
+        if (entries[1].revents != 0) {
+            return Wake::FirstReadable;
+        }
+        if (entries[2].revents != 0) {
+            return Wake::SecondReadable;
         }
     }
 }

@@ -10,7 +10,7 @@ namespace access_session {
 // waiting for them: a stop ends the wait at once, and the session then logs out.
 class StopSignalWait {
 public:
-    enum class Wake { Deadline, Stop, Readable };
+    enum class Wake { Deadline, Stop, FirstReadable, SecondReadable };
 
     StopSignalWait();
     ~StopSignalWait();
@@ -18,9 +18,9 @@ public:
     StopSignalWait(const StopSignalWait&) = delete;
     StopSignalWait& operator=(const StopSignalWait&) = delete;
 
-    // Waits until the deadline, a stop signal or, when watched is not -1, that descriptor
-    // becoming readable, whichever comes first.
-    Wake WaitUntil(std::chrono::steady_clock::time_point deadline, int watched = -1);
+    // Waits until the deadline, a stop signal or one of the two descriptors becoming readable
+    // (each watched when it is not -1), whichever comes first; the first of the two goes first.
+    Wake WaitUntil(std::chrono::steady_clock::time_point deadline, int first = -1, int second = -1);
 
 private:
     sigset_t stopSignals_{};
