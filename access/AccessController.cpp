@@ -106,7 +106,22 @@ void AccessController::Disconnect() {
     directions_ = DirectionSet{};
 }
 
-void AccessController::ApplySettings(const LoginData& typed) {
+SetupValues AccessController::setupValues() const {
+    return {.serverIp = settings_.serverIp,
+            .savePasswordOn = settings_.savePasswordOn,
+            .autoConnectOn = settings_.autoConnectOn,
+            .autoConnectIndex = settings_.autoConnectIndex,
+            .portText = settings_.portText,
+            .keepConnOn = settings_.keepConnOn};
+}
+
+void AccessController::ApplySettings(const SetupValues& values, const LoginData& typed) {
+    settings_.serverIp = values.serverIp;
+    settings_.savePasswordOn = values.savePasswordOn;
+    settings_.autoConnectOn = values.autoConnectOn;
+    settings_.autoConnectIndex = values.autoConnectIndex;
+    settings_.portText = values.portText;
+    settings_.keepConnOn = values.keepConnOn;
     loginData_ = typed;
     settings_.StoreAll(loginData_.login, loginData_.password);
 }

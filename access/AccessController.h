@@ -68,8 +68,11 @@ public:
     void DisconnectIfGranted();
     // The menu's disconnect: ends a granted session and restarts the retry delay in any case.
     void Disconnect();
-    // Stores what the user confirmed in the setup dialog, with the login data typed.
-    void ApplySettings(const LoginData& typed);
+    // The settings as the setup dialog starts from them.
+    SetupValues setupValues() const;
+    // Stores what the user confirmed in the setup dialog, with the login data typed, and
+    // writes cln.ini.
+    void ApplySettings(const SetupValues& values, const LoginData& typed);
     // The box of a failed login was closed: every direction is open again.
     void ErrorBoxClosed();
 
@@ -117,7 +120,6 @@ public:
     const std::string& quotaText() const { return quotaText_; }
     const std::vector<TrafficRow>& trafficRows() const { return trafficRows_; }
     const EditionRules& edition() const { return edition_; }
-    settings::SettingsValues& settings() { return settings_; }
     // Read from history.ini on the first call: a long history need not hold up the start.
     history::PagerHistory& history();
 

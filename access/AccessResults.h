@@ -13,6 +13,18 @@ struct LoginData {
     std::string password;
 };
 
+// The settings the setup dialog shows and the user may change there.
+struct SetupValues {
+    std::string serverIp;
+    std::int32_t savePasswordOn = 0;
+    std::int32_t autoConnectOn = 0;
+    // Direction of the connection at start as the dialog lists it: 0 local, 1 local and city,
+    // 2 world; -1 for none, and always in the legacy edition.
+    std::int32_t autoConnectIndex = -1;
+    std::string portText;
+    std::int32_t keepConnOn = 0;
+};
+
 // Which direction commands are open to the user: the one in use is not.
 struct DirectionSet {
     bool local = true;

@@ -46,15 +46,15 @@ constexpr const char* Flag(std::int32_t on) {
     return on == 1 ? "1" : "0";
 }
 
-cipher::DesKey VolumeKeyFor(std::uint32_t serial) {
+}  // namespace
+
+cipher::DesKey SettingsValues::VolumeKeyFor(std::uint32_t serial) {
     cipher::DesKey key{};
     for (std::size_t i = 0; i < key.size(); ++i) {
         key[i] = static_cast<std::uint8_t>(serial >> (8 * (i % 4)));
     }
     return key;
 }
-
-}  // namespace
 
 void SettingsValues::StartupLoad(Edition edition, std::uint32_t volumeSerial) {
     edition_ = edition;

@@ -43,6 +43,8 @@ public:
     void StoreAll(std::string_view login, std::string_view password);
 
     const cipher::DesKey& volumeKey() const { return volumeKey_; }
+    // The key the password is scrambled with on the volume of that serial.
+    static cipher::DesKey VolumeKeyFor(std::uint32_t serial);
 
     std::string serverIp;
     std::int32_t savePasswordOn = 0;

@@ -108,7 +108,7 @@ MainDialog::~MainDialog() = default;
 
 SetupDialog& MainDialog::setup() {
     if (!setup_) {
-        setup_ = std::make_unique<SetupDialog>(edition_, controller_.settings());
+        setup_ = std::make_unique<SetupDialog>(edition_);
         setup_->SetSessionLocked(controller_.connected());
     }
     return *setup_;
@@ -155,10 +155,11 @@ void MainDialog::OnDisconnectButton() {
 }
 
 void MainDialog::OnSettingsButton() {
+    setup().values = controller_.setupValues();
     if (setup().DoModal(this) != QDialog::Accepted) {
         return;
     }
-    controller_.ApplySettings(TypedLoginData());
+    controller_.ApplySettings(setup().values, TypedLoginData());
 }
 
 void MainDialog::OnPagerButton() {

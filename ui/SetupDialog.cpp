@@ -22,8 +22,6 @@ namespace ui {
 
 namespace {
 
-using settings::SettingsValues;
-
 constexpr std::int64_t kLowestPort = 0;
 constexpr std::int64_t kHighestPort = 65535;
 
@@ -66,9 +64,8 @@ void FollowShorterText(QLineEdit* edit, int limit) {
 
 }  // namespace
 
-SetupDialog::SetupDialog(const EditionDescription& edition, settings::SettingsValues& values)
+SetupDialog::SetupDialog(const EditionDescription& edition)
     : TemplateDialog(DialogTemplate::Load(edition.rules.name, kTemplateId)),
-      values(values),
       serverIpEdit_(ControlAs<QLineEdit>(kServerIpId)),
       savePasswordBox_(ControlAs<QCheckBox>(kSavePasswordId)),
       autoConnectBox_(ControlAs<QCheckBox>(kAutoConnectId)),

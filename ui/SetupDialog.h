@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/SettingsValues.h"
+#include "access/AccessResults.h"
 #include "ui/EditionDescription.h"
 #include "ui/TemplateDialog.h"
 
@@ -17,9 +17,10 @@ class QShowEvent;
 
 namespace ui {
 
-// The setup dialog over the settings it is given, which outlive it. The main window locks the
-// server's address and port while access is granted. The window itself is shown only while
-// DoModal runs; confirming it changes the values, and storing them is the caller's business.
+// The setup dialog over its values, which the caller fills before an opening. The main window
+// locks the server's address and port while access is granted. The window itself is shown
+// only while DoModal runs; confirming it changes the values, and storing them is the caller's
+// business.
 class SetupDialog : public TemplateDialog {
     Q_OBJECT
 
@@ -35,7 +36,7 @@ public:
     static constexpr int kServerIpLimit = 15;
     static constexpr int kPortLimit = 5;
 
-    SetupDialog(const EditionDescription& edition, settings::SettingsValues& values);
+    explicit SetupDialog(const EditionDescription& edition);
 
     // Shows the dialog modally over owner, starting from the current values; QDialog::Accepted
     // when the user confirmed it.
@@ -45,7 +46,7 @@ public:
     void SetSessionLocked(bool locked) { sessionLocked_ = locked; }
     bool sessionLocked() const { return sessionLocked_; }
 
-    settings::SettingsValues& values;
+    control::SetupValues values;
 
     // OK pulls the values before the dialog closes; a text over its edit's limit is refused
     // with a message instead, and the dialog stays open.

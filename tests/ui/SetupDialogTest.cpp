@@ -14,8 +14,11 @@
 #include <string_view>
 #include <utility>
 
+#include "access/AccessController.h"
 #include "builds/CurrentEdition.h"
+#include "builds/CurrentRules.h"
 #include "builds/LegacyEdition.h"
+#include "builds/LegacyRules.h"
 #include "platform/VolumeSerial.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsValues.h"
@@ -62,34 +65,36 @@ struct Ini {
     }
 };
 
-// The "Pass" value that holds password under the dialog's volume key.
-std::string Scrambled(const SetupDialog& setup, std::string_view password) {
+// The "Pass" value that holds password under the key of the directory's volume.
+std::string Scrambled(std::string_view password) {
     settings::SettingsStore store;
     settings::ScrambleBuffer buffer{};
     store.Add(settings::SettingsValues::kPassKey, "");
-    store.SetScrambled(settings::SettingsValues::kPassKey, password, setup.values.volumeKey(),
-                       buffer);
+    store.SetScrambled(settings::SettingsValues::kPassKey, password,
+                       settings::SettingsValues::VolumeKeyFor(platform::VolumeSerial()), buffer);
     return *store.Get(settings::SettingsValues::kPassKey);
 }
 
-// The settings of an edition as the start-up load leaves them, kept for the dialog over them.
-class LoadedValues {
-protected:
-    explicit LoadedValues(Edition edition) {
-        loaded_.StartupLoad(edition, platform::VolumeSerial());
-    }
-
-    settings::SettingsValues loaded_;
-};
-
-// The dialog over freshly loaded settings, as the main window holds them.
-class LoadedSetup : private LoadedValues, public SetupDialog {
+// The dialog over the settings of the directory as the program loads them, and the controller
+// that keeps them, as the main window holds both.
+class LoadedSetup : public SetupDialog {
 public:
     explicit LoadedSetup(Edition edition)
-        : LoadedValues(edition),
-          SetupDialog(
-              edition == Edition::Legacy ? builds::LegacyEdition() : builds::CurrentEdition(),
-              loaded_) {}
+        : SetupDialog(edition == Edition::Legacy ? builds::LegacyEdition()
+                                                 : builds::CurrentEdition()),
+          controller_(edition == Edition::Legacy ? builds::LegacyRules() : builds::CurrentRules(),
+                      [] { return std::int64_t{0}; }) {
+        values = controller_.setupValues();
+    }
+
+    // What the main window does once the dialog is confirmed, with the login data typed.
+    void Store(const std::string& login, const std::string& password) {
+        controller_.ApplySettings(values, {login, password});
+    }
+    control::SetupValues stored() const { return controller_.setupValues(); }
+
+private:
+    control::AccessController controller_;
 };
 
 // Runs the dialog modally; whileOpen runs inside it and may close it, else it is closed with
@@ -435,11 +440,11 @@ private slots:
         QVERIFY(VisibleMessageBoxes().isEmpty());
         QCOMPARE(ScratchDirectory::Read(kFile), before);
 
-        setup.values.StoreAll("old", "secret");
+        setup.Store("old", "secret");
         Ini after = ini;
         (address ? after.ip : after.port) = shortened.toStdString();
         after.keepConn = "1";
-        after.pass = Scrambled(setup, "secret");
+        after.pass = Scrambled("secret");
         QCOMPARE(*ScratchDirectory::Read(kFile), after.Text());
     }
 
@@ -517,11 +522,10 @@ private slots:
             controls.ok->click();
         });
         QCOMPARE(result, int(QDialog::Accepted));
-        setup.values.StoreAll("old", "secret");
+        setup.Store("old", "secret");
         QCOMPARE(
             *ScratchDirectory::Read(kFile),
-            (Ini{.autoConnect = "1", .autoConnectRes = "-1", .pass = Scrambled(setup, "secret")}
-                 .Text()));
+            (Ini{.autoConnect = "1", .autoConnectRes = "-1", .pass = Scrambled("secret")}.Text()));
     }
 
     void legacyKeepsOnlyTheLockRuleAndLeavesTheStartupDirection() {
@@ -543,10 +547,9 @@ private slots:
             controls.ok->click();
         });
         QCOMPARE(result, int(QDialog::Accepted));
-        setup.values.StoreAll("old", "");
-        QCOMPARE(
-            *ScratchDirectory::Read(kFile),
-            (Ini{.savePassword = "0", .autoConnect = "1", .pass = Scrambled(setup, "")}.Text()));
+        setup.Store("old", "");
+        QCOMPARE(*ScratchDirectory::Read(kFile),
+                 (Ini{.savePassword = "0", .autoConnect = "1", .pass = Scrambled("")}.Text()));
     }
 
     void applySettings_data() {
@@ -574,7 +577,7 @@ private slots:
         setup.values.serverIp = "192.168.0.9";
         setup.values.portText = "6000";
 
-        setup.values.StoreAll("user", "secret");
+        setup.Store("user", "secret");
 
         const auto flag = [](int on) { return std::string(on == 1 ? "1" : "0"); };
         QCOMPARE(*ScratchDirectory::Read(kFile),
@@ -585,9 +588,9 @@ private slots:
                       .ip = "192.168.0.9",
                       .port = "6000",
                       .login = "user",
-                      .pass = Scrambled(setup, storedPassword.toStdString())}
+                      .pass = Scrambled(storedPassword.toStdString())}
                       .Text()));
-        QCOMPARE(setup.values.autoConnectIndex, autoConnectRes);
+        QCOMPARE(setup.stored().autoConnectIndex, autoConnectRes);
     }
 
 private:

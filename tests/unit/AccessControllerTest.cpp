@@ -551,12 +551,16 @@ TEST(AccessControllerTest, TheFirstAccessOfTheRunIsPendingUntilHandled) {
 
 TEST(AccessControllerTest, ConfirmedSettingsAreStoredWithTheTypedLoginData) {
     Harness harness;
-    harness.controller.settings().keepConnOn = 1;
-    harness.controller.ApplySettings({"bob", "pw"});
+    control::SetupValues values = harness.controller.setupValues();
+    values.keepConnOn = 1;
+    harness.controller.ApplySettings(values, {"bob", "pw"});
     EXPECT_TRUE(FileHas("KeepConn = 1\r\n"));
     EXPECT_TRUE(FileHas("Login = bob\r\n"));
     EXPECT_EQ(harness.controller.loginData().login, "bob");
-    EXPECT_EQ(harness.controller.settings().ReadPassword(), "pw");
+    EXPECT_EQ(harness.controller.setupValues().keepConnOn, 1);
+    // The next run reads the password back.
+    const AccessController next(builds::CurrentRules(), harness.Clock());
+    EXPECT_EQ(next.loginData().password, "pw");
 }
 
 TEST(LegacyAccessControllerTest, ConnectsAtStartWithoutDirectionKeepingTheForeignLine) {
