@@ -175,9 +175,7 @@ TickOutcome AccessController::Tick() {
         outcome.balanceChanged = true;
     }
     if (report.message) {
-        const std::string_view text(report.message->text.data(), report.message->text.size());
-        outcome.message =
-            OperatorMessage{report.message->time, std::string(text.substr(0, text.find('\0')))};
+        outcome.message = Record(*report.message);
     }
     if (report.statisticsChanged) {
         outcome.statisticsChanged = RefreshStatistics();
@@ -286,12 +284,26 @@ void AccessController::HoldSleepWhileGranted() {
     }
 }
 
-history::PagerHistory& AccessController::history() {
+const std::string& AccessController::historyText() {
+    return LoadedHistory().historyText();
+}
+
+history::PagerHistory& AccessController::LoadedHistory() {
     if (!historyLoaded_) {
         historyLoaded_ = true;
         history_.LoadHistory();
     }
     return history_;
+}
+
+OperatorMessage AccessController::Record(const session::Statistics::Message& message) {
+    const std::string_view text(message.text.data(), message.text.size());
+    OperatorMessage recorded{.time = message.time,
+                             .text = std::string(text.substr(0, text.find('\0'))),
+                             .timeLine = history::PagerHistory::TimeLine(message.time),
+                             .entry = LoadedHistory().AddMessage(message.time, text)};
+    history_.SaveHistory();
+    return recorded;
 }
 
 bool AccessController::FirstAccessPending() const {

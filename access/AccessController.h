@@ -120,12 +120,18 @@ public:
     const std::string& quotaText() const { return quotaText_; }
     const std::vector<TrafficRow>& trafficRows() const { return trafficRows_; }
     const EditionRules& edition() const { return edition_; }
-    // Read from history.ini on the first call: a long history need not hold up the start.
-    history::PagerHistory& history();
+    // The message history's text, read from history.ini on the first call: a long history
+    // need not hold up the start. The reference stays valid; the text grows with each
+    // message.
+    const std::string& historyText();
 
 private:
     // Starts a login with the login data in the direction in use.
     void StartLogin();
+    // Adds an operator's message to the history and saves the history at once: a box left
+    // open when the power goes would otherwise take its message with it.
+    OperatorMessage Record(const session::Statistics::Message& message);
+    history::PagerHistory& LoadedHistory();
     // Keeps the login data and stores them in cln.ini.
     void StoreLoginData(const LoginData& typed);
     // What the session logs in with: the login data, the server and the direction.

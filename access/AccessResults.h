@@ -44,11 +44,16 @@ struct TrafficRow {
 
 enum class ErrorBox { None, NoAnswer, BadLogin };
 
+// An operator's message, already in the history and saved with it.
 struct OperatorMessage {
     // Seconds since 1970 UTC.
     std::int32_t time = 0;
     // Up to its first zero byte.
     std::string text;
+    // The time in local time, as the history writes it.
+    std::string timeLine;
+    // Its entry in the history: the time line and the text, each ended with CR LF.
+    std::string entry;
 };
 
 // The machine went to sleep or woke, and what the session did about it.

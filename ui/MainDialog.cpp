@@ -116,7 +116,7 @@ SetupDialog& MainDialog::setup() {
 
 PagerDialog& MainDialog::pager() {
     if (!pager_) {
-        pager_ = std::make_unique<PagerDialog>(edition_.rules.name, controller_.history(),
+        pager_ = std::make_unique<PagerDialog>(edition_.rules.name, controller_.historyText(),
                                                edition_.moreMessagesNote);
     }
     return *pager_;
@@ -264,7 +264,7 @@ void MainDialog::ShowOutcome(const control::TickOutcome& outcome) {
     }
     if (outcome.message) {
         qCDebug(lcUi) << "operator message handed to the pager";
-        pager().ShowMessage(outcome.message->time, outcome.message->text);
+        pager().ShowMessage(outcome.message->entry);
     }
     if (outcome.statisticsChanged) {
         ShowStatistics();
@@ -393,7 +393,7 @@ void MainDialog::paintEvent(QPaintEvent* event) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!controller_.history().historyText().empty()) {
+                if (!controller_.historyText().empty()) {
                     pager().PrepareInBackground();
                 }
             },

@@ -16,10 +16,10 @@
 
 namespace ui {
 
-PagerDialog::PagerDialog(std::string_view edition, history::PagerHistory& history,
+PagerDialog::PagerDialog(std::string_view edition, const std::string& historyText,
                          const QString& moreMessagesNote)
     : TemplateDialog(DialogTemplate::Load(edition, kTemplateId)),
-      history_(history),
+      historyText_(historyText),
       moreMessagesNote_(moreMessagesNote),
       textBox_(ControlAs<QPlainTextEdit>(kTextBoxId)) {
     QPalette palette = textBox_->palette();
@@ -48,11 +48,7 @@ int PagerDialog::DoModal(QWidget* owner) {
     return result;
 }
 
-int PagerDialog::ShowMessage(std::int32_t time, std::string_view text) {
-    const std::string entry = history_.AddMessage(time, text);
-    // Saved as it comes, not once it has been read: a box left open when the power goes would
-    // take its message with it.
-    history_.SaveHistory();
+int PagerDialog::ShowMessage(const std::string& entry) {
     if (isOpen_ != 0) {
         ShowHistory();
         ScrollToEnd();
@@ -124,7 +120,7 @@ bool PagerDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PagerDialog::PrepareInBackground() {
-    if (!preparing_ && shownBytes_ < history_.historyText().size()) {
+    if (!preparing_ && shownBytes_ < historyText_.size()) {
         preparing_ = true;
         QTimer::singleShot(0, this, &PagerDialog::PrepareSlice);
     }
@@ -136,7 +132,7 @@ void PagerDialog::PrepareSlice() {
         return;
     }
     ShowHistory(kPreparedSlice);
-    if (shownBytes_ < history_.historyText().size()) {
+    if (shownBytes_ < historyText_.size()) {
         QTimer::singleShot(0, this, &PagerDialog::PrepareSlice);
     } else {
         preparing_ = false;
@@ -145,7 +141,7 @@ void PagerDialog::PrepareSlice() {
 }
 
 void PagerDialog::ShowHistory(std::size_t most) {
-    const std::string_view text = history_.historyText();
+    const std::string_view text = historyText_;
     // Whole lines, so that no CR LF is split between two slices.
     const std::size_t lineEnd =
         most < text.size() - shownBytes_ ? text.find('\n', shownBytes_ + most) : text.npos;

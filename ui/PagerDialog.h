@@ -11,15 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "history/PagerHistory.h"
 #include "ui/TemplateDialog.h"
 
 namespace ui {
 
-// The pager: adds the operator's messages to the history it is given, writes history.ini as
-// each one comes, and shows them: in its window while that is open, otherwise each in a message
-// box of its own, up to a few boxes at a time; the messages that come while those are open are
-// in the window, and the newest box says so.
+// The pager: shows the message history it is given and each message added to it: in its
+// window while that is open, otherwise each in a message box of its own, up to a few boxes at
+// a time; the messages that come while those are open are in the window, and the newest box
+// says so.
 class PagerDialog : public TemplateDialog {
     Q_OBJECT
 
@@ -33,9 +32,10 @@ public:
     // However many messages come, no more boxes than this are open at a time.
     static constexpr std::size_t kMaxMessageBoxes = 3;
 
-    // With the templates of the named edition, over a history already loaded; moreMessagesNote
-    // is the line that tells where the messages beyond the boxes are.
-    PagerDialog(std::string_view edition, history::PagerHistory& history,
+    // With the templates of the named edition, over the text of a history (Windows-1251, CR LF
+    // lines) that outlives the pager and only ever grows; moreMessagesNote is the line that
+    // tells where the messages beyond the boxes are.
+    PagerDialog(std::string_view edition, const std::string& historyText,
                 const QString& moreMessagesNote = {});
     // Message boxes still open go with the pager.
     ~PagerDialog() override;
@@ -49,14 +49,14 @@ public:
     // result.
     int DoModal(QWidget* owner = nullptr);
 
-    // Adds a message that came at time (seconds since 1970 UTC) and saves the history; text
-    // ends at its first zero byte or after 248 bytes. With the window open the entry appears at
-    // the bottom of it; otherwise a message box shows it without blocking, or, with the most
-    // boxes already open, the newest of them tells where to read it. Always 0.
-    int ShowMessage(std::int32_t time, std::string_view text);
+    // Shows a message the history has just taken, entry being its time line and text. With
+    // the window open it appears at the bottom of it; otherwise a message box shows it without
+    // blocking, or, with the most boxes already open, the newest of them tells where to read
+    // it. Always 0.
+    int ShowMessage(const std::string& entry);
 
     int isOpen() const { return isOpen_; }
-    const std::string& historyText() const { return history_.historyText(); }
+    const std::string& historyText() const { return historyText_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,7 +87,7 @@ private:
     // The title bar's icon and buttons beside the caption.
     static constexpr int kTitleBarAllowance = 120;
 
-    history::PagerHistory& history_;
+    const std::string& historyText_;
     QString moreMessagesNote_;
     QPlainTextEdit* textBox_;
     int isOpen_ = 0;

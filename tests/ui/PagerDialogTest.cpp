@@ -71,7 +71,12 @@ protected:
 class LoadedPager : private LoadedHistory, public PagerDialog {
 public:
     explicit LoadedPager(const std::string& edition, const QString& moreMessagesNote = {})
-        : PagerDialog(edition, loaded_, moreMessagesNote) {}
+        : PagerDialog(edition, loaded_.historyText(), moreMessagesNote) {}
+
+    // A message arrives: the history takes it, then the pager shows it.
+    int Receive(std::int32_t time, std::string_view text) {
+        return ShowMessage(loaded_.AddMessage(time, text));
+    }
 };
 
 // Runs the pager modally; whileOpen runs inside and should close it.
@@ -119,13 +124,12 @@ private slots:
         const int result = RunModal(pager, [&] {
             QCOMPARE(pager.isOpen(), 1);
             QVERIFY(ShowsTheEnd(pager));
-            QCOMPARE(pager.ShowMessage(kTime, kPrivet), 0);
+            QCOMPARE(pager.Receive(kTime, kPrivet), 0);
             QVERIFY(VisibleMessageBoxes().isEmpty());
             QVERIFY(pager.ControlAs<QPlainTextEdit>(PagerDialog::kTextBoxId)
                         ->toPlainText()
                         .endsWith(Cp1251::ToQString(Entry(kPrivet)).replace("\r\n", "\n") + "\n"));
             QVERIFY(ShowsTheEnd(pager));
-            QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
             pager.ControlAs<QPushButton>(PagerDialog::kOkButtonId)->click();
         });
         QCOMPARE(result, int(QDialog::Accepted));
@@ -138,9 +142,9 @@ private slots:
         });
     }
 
-    void messageWhileClosedShowsABoxAndIsSavedAtOnce() {
+    void messageWhileClosedShowsABox() {
         LoadedPager pager("current");
-        QCOMPARE(pager.ShowMessage(kTime, kPrivet), 0);
+        QCOMPARE(pager.Receive(kTime, kPrivet), 0);
 
         const QList<QMessageBox*> boxes = VisibleMessageBoxes();
         QCOMPARE(boxes.size(), 1);
@@ -152,12 +156,9 @@ private slots:
         QCOMPARE(box->buttons().size(), 1);
         QVERIFY(box->button(QMessageBox::Ok) != nullptr);
         QCOMPARE(box->parentWidget(), nullptr);
-        QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
-        QVERIFY(pager.historyText().ends_with(Entry(kPrivet) + "\r\n"));
 
         CloseBox(box);
         QVERIFY(VisibleMessageBoxes().isEmpty());
-        QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
     }
 
     // Laid out in the background, the history is whole at the opening, with what came after
@@ -166,7 +167,7 @@ private slots:
         for (const bool waited : {false, true}) {
             LoadedPager pager("current");
             pager.PrepareInBackground();
-            pager.ShowMessage(kTime, kPrivet);
+            pager.Receive(kTime, kPrivet);
             if (waited) {
                 QTest::qWait(kSettleMilliseconds);
             }
@@ -181,7 +182,7 @@ private slots:
     void aMessageWhileClosedIsThereAtTheNextOpening() {
         LoadedPager pager("current");
         RunModal(pager, [&] { pager.reject(); });
-        pager.ShowMessage(kTime, kPrivet);
+        pager.Receive(kTime, kPrivet);
         RunModal(pager, [&] {
             QVERIFY(ShowsTheEnd(pager));
             pager.reject();
@@ -191,7 +192,7 @@ private slots:
     void aLongWordWrapsInsideTheScreenAndTheCaptionFits() {
         LoadedPager pager("current");
         const std::string word(kLongestMessage, 'x');
-        pager.ShowMessage(kTime, word);
+        pager.Receive(kTime, word);
         QMessageBox* box = VisibleMessageBoxes().value(0);
         QVERIFY(box != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(box));
@@ -205,15 +206,13 @@ private slots:
         QVERIFY(pager.historyText().find(word) != std::string::npos);
     }
 
-    void endingWithABoxOpenKeepsItsMessage() {
-        std::string history;
+    void boxesGoWithThePager() {
         {
             LoadedPager pager("current");
-            pager.ShowMessage(kTime, "last words");
-            history = pager.historyText();
+            pager.Receive(kTime, "last words");
+            QCOMPARE(VisibleMessageBoxes().size(), 1);
         }
         QVERIFY(VisibleMessageBoxes().isEmpty());
-        QCOMPARE(ScratchDirectory::Read(kFile), history);
     }
 
     // Boxes open up to a bound; the newest then tells where further messages are, and once
@@ -222,7 +221,7 @@ private slots:
         const QString note = "in the pager";
         LoadedPager pager("current", note);
         for (int message = 0; message < 10; ++message) {
-            pager.ShowMessage(kTime, "message " + std::to_string(message));
+            pager.Receive(kTime, "message " + std::to_string(message));
         }
         QList<QMessageBox*> boxes = VisibleMessageBoxes();
         QCOMPARE(boxes.size(), static_cast<int>(PagerDialog::kMaxMessageBoxes));
@@ -230,11 +229,10 @@ private slots:
             return box->informativeText() == note;
         });
         QCOMPARE(noted, 1);
-        QCOMPARE(ScratchDirectory::Read(kFile), pager.historyText());
         QVERIFY(pager.historyText().find("message 9") != std::string::npos);
 
         CloseBox(boxes.first());
-        pager.ShowMessage(kTime, "after a close");
+        pager.Receive(kTime, "after a close");
         boxes = VisibleMessageBoxes();
         QCOMPARE(boxes.size(), static_cast<int>(PagerDialog::kMaxMessageBoxes));
         QVERIFY(std::any_of(boxes.begin(), boxes.end(), [](const QMessageBox* box) {

@@ -522,7 +522,7 @@ TEST(AccessControllerTest, EachFigureIsNewsOnceUntilItChanges) {
     EXPECT_TRUE(again->figures->rows.empty());
 }
 
-TEST(AccessControllerTest, AMessageIsHandedOverOnce) {
+TEST(AccessControllerTest, AMessageIsSavedAndHandedOverOnce) {
     Harness harness(builds::CurrentRules(), {}, {"--message", "Maintenance tonight"});
     harness.LogIn();
     harness.Tick();
@@ -534,6 +534,10 @@ TEST(AccessControllerTest, AMessageIsHandedOverOnce) {
         }
     }
     EXPECT_EQ(messages, std::vector<std::string>{"Maintenance tonight"});
+    // In the history and on disk by then, whatever a front end does with it.
+    const std::string& history = harness.controller.historyText();
+    EXPECT_NE(history.find("\r\nMaintenance tonight\r\n"), std::string::npos);
+    EXPECT_EQ(ScratchDirectory::Read("history.ini"), history);
 }
 
 TEST(AccessControllerTest, TheFirstAccessOfTheRunIsPendingUntilHandled) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "history/PagerHistory.h"
 #include "platform/Windows1251.h"
 #include "tools/access-session/StopSignalWait.h"
 #include "tools/common/ToolMain.h"
@@ -145,12 +144,7 @@ void HeadlessSession::ShowFigures(const control::FiguresNews& news) {
 }
 
 void HeadlessSession::ShowMessage(const control::OperatorMessage& message) {
-    // The same entry the window's pager keeps, saved at once: nobody closes a box here.
-    history::PagerHistory& history = controller_.history();
-    history.AddMessage(message.time, message.text);
-    history.SaveHistory();
-    printer_.Message(history::PagerHistory::TimeLine(message.time),
-                     platform::Windows1251::ToUtf8(message.text));
+    printer_.Message(message.timeLine, platform::Windows1251::ToUtf8(message.text));
 }
 
 void HeadlessSession::Stop() {
