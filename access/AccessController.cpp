@@ -13,20 +13,6 @@ namespace control {
 
 namespace {
 
-// The start-up direction as the setup dialog lists it: local, local and city, world.
-int DirectionForIndex(std::int32_t index) {
-    switch (index) {
-        case 0:
-            return AccessController::kDirectionLocal;
-        case 1:
-            return AccessController::kDirectionCity;
-        case 2:
-            return AccessController::kDirectionWorld;
-        default:
-            return AccessController::kDirectionUnchosen;
-    }
-}
-
 void TraceLine(const char* text) {
     platform::Trace::Line(platform::TraceLayer::Controller, [text] { return std::string(text); });
 }
@@ -53,44 +39,44 @@ void AccessController::ConnectAtStart() {
     if (settings_.autoConnectOn == 0) {
         return;
     }
-    ConnectStored(DirectionForIndex(settings_.autoConnectIndex));
+    ConnectStored(Directions::FromSettingsIndex(settings_.autoConnectIndex));
 }
 
-void AccessController::ConnectStored(int code) {
+void AccessController::ConnectStored(Direction direction) {
     if (edition_.hasDirections) {
-        direction_ = code;
+        direction_ = direction;
     }
     StartLogin();
-    if (direction_ != kDirectionUnchosen) {
-        CloseDirection(direction_);
+    if (direction_ != Direction::Unchosen) {
+        directions_ = DirectionSet::AllBut(direction_);
     }
 }
 
-int AccessController::StoredDirection() const {
+Direction AccessController::StoredDirection() const {
     if (!edition_.hasDirections) {
-        return kDirectionUnchosen;
+        return Direction::Unchosen;
     }
-    return DirectionForIndex(settings::ToInteger(
+    return Directions::FromSettingsIndex(settings::ToInteger(
         settings_.store.Get(settings::SettingsValues::kAutoConnectResKey).value_or("")));
 }
 
-void AccessController::ConnectDirection(int code, const LoginData& typed) {
+void AccessController::ConnectDirection(Direction direction, const LoginData& typed) {
     if (session_.accessGranted() != 0) {
-        if (direction_ == code) {
+        if (direction_ == direction) {
             return;
         }
         session_.Disconnect();
     }
     StoreLoginData(typed);
-    direction_ = code;
+    direction_ = direction;
     StartLogin();
-    CloseDirection(code);
+    directions_ = DirectionSet::AllBut(direction);
 }
 
 void AccessController::Connect(const LoginData& typed) {
     StoreLoginData(typed);
     StartLogin();
-    CloseDirection(direction_);
+    directions_ = DirectionSet::AllBut(direction_);
 }
 
 void AccessController::DisconnectIfGranted() {
@@ -336,13 +322,7 @@ session::LoginParameters AccessController::LoginParameters() const {
             .password = loginData_.password.substr(0, kPasswordLimit),
             .serverAddress = settings_.serverIp.substr(0, kServerIpLimit),
             .port = settings::ToInteger(settings_.portText),
-            .direction = direction_};
-}
-
-void AccessController::CloseDirection(int code) {
-    directions_ = DirectionSet{.local = code != kDirectionLocal,
-                               .city = code != kDirectionCity,
-                               .world = code != kDirectionWorld};
+            .direction = Directions::Of(direction_).code};
 }
 
 bool AccessController::RefreshStatistics() {

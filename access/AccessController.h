@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "access/AccessResults.h"
+#include "access/Directions.h"
 #include "access/EditionRules.h"
 #include "history/PagerHistory.h"
 #include "platform/Clock.h"
@@ -24,12 +25,6 @@ namespace control {
 // and shows what the results say.
 class AccessController {
 public:
-    // Direction codes of the access request.
-    static constexpr int kDirectionUnchosen = 17;
-    static constexpr int kDirectionLocal = 18;
-    static constexpr int kDirectionCity = 19;
-    static constexpr int kDirectionWorld = 20;
-
     // A session that is idle is started again once more than this many seconds have passed
     // since the last start, restart or disconnect by the user.
     static constexpr std::int64_t kRetryDelay = 30;
@@ -53,14 +48,14 @@ public:
 
     // Logs in with the stored login data, in the stored direction, when so configured.
     void ConnectAtStart();
-    // Logs in with the stored login data in the direction of code, storing nothing.
-    void ConnectStored(int code);
+    // Logs in with the stored login data in the direction, storing nothing.
+    void ConnectStored(Direction direction);
     // The direction of the connection at start that the settings name, whether or not they
     // ask for one; unchosen in the editions without directions.
-    int StoredDirection() const;
+    Direction StoredDirection() const;
     // A direction command: nothing while access is granted in that direction; otherwise the
     // login data are stored and a login in the direction starts, ending a granted one first.
-    void ConnectDirection(int code, const LoginData& typed);
+    void ConnectDirection(Direction direction, const LoginData& typed);
     // The connect command without a direction: stores the login data and logs in again in the
     // direction last used.
     void Connect(const LoginData& typed);
@@ -107,7 +102,7 @@ public:
 
     session::SessionState sessionState() const;
     // The direction of the login in progress or granted; unchosen until one is chosen.
-    int direction() const { return direction_; }
+    Direction direction() const { return direction_; }
     bool keepsConnection() const { return settings_.keepConnOn != 0; }
 
     // The face: access granted, as of the last tick.
@@ -138,8 +133,7 @@ private:
     session::LoginParameters LoginParameters() const;
     // The figures of a statistics reply that are news to a reader of every reply.
     control::FiguresNews FiguresNews();
-    // All directions open but the one in use.
-    void CloseDirection(int code);
+
     // True when the rows or the quota shown change.
     bool RefreshStatistics();
     // True when more time passed since the previous tick than a tick is ever late.
@@ -162,7 +156,7 @@ private:
     LoginData loginData_;
     // Until a direction is chosen, connections from the menu or the automatic restart ask for
     // the same unchosen direction as a connection at start without a stored choice.
-    int direction_ = kDirectionUnchosen;
+    Direction direction_ = Direction::Unchosen;
     DirectionSet directions_;
     std::string balanceText_ = kInitialFigure;
     std::string quotaText_ = kInitialFigure;

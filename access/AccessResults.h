@@ -25,15 +25,6 @@ struct SetupValues {
     std::int32_t keepConnOn = 0;
 };
 
-// Which direction commands are open to the user: the one in use is not.
-struct DirectionSet {
-    bool local = true;
-    bool city = true;
-    bool world = true;
-
-    bool operator==(const DirectionSet&) const = default;
-};
-
 // One line of the traffic list.
 struct TrafficRow {
     std::string label;

@@ -1,12 +1,12 @@
 #include "builds/CurrentEdition.h"
 
-#include "builds/CurrentRules.h"
+#include "access/Editions.h"
 
 namespace builds {
 
 ui::EditionDescription CurrentEdition() {
     ui::EditionDescription edition;
-    edition.rules = CurrentRules();
+    edition.rules = control::Editions::Current();
     edition.version = CLIENT_VERSION;
     edition.desktopFileName = "io.github.accessclient.client";
     edition.trayTip = "Internet client";

@@ -1,12 +1,12 @@
 #include "builds/LegacyEdition.h"
 
-#include "builds/LegacyRules.h"
+#include "access/Editions.h"
 
 namespace builds {
 
 ui::EditionDescription LegacyEdition() {
     ui::EditionDescription edition;
-    edition.rules = LegacyRules();
+    edition.rules = control::Editions::Legacy();
     edition.version = MARVO_VERSION;
     edition.desktopFileName = "io.github.accessclient.marvo";
     edition.trayTip = "Internet access";

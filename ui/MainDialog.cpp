@@ -40,9 +40,9 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock,
       controller_(edition.rules, std::move(clock), platform::BootClock(), std::move(sleepMonitor)),
       loginEdit_(ControlAs<QLineEdit>(kLoginId)),
       passwordEdit_(ControlAs<QLineEdit>(kPasswordId)),
-      localButton_(ControlAs<QPushButton>(kLocalButtonId)),
-      cityButton_(ControlAs<QPushButton>(kCityButtonId)),
-      worldButton_(ControlAs<QPushButton>(kWorldButtonId)),
+      directionButtons_{ControlAs<QPushButton>(kLocalButtonId),
+                        ControlAs<QPushButton>(kCityButtonId),
+                        ControlAs<QPushButton>(kWorldButtonId)},
       stateLamp_(ControlAs<QLabel>(kStateLampId)),
       balanceLabel_(ControlAs<QLabel>(kBalanceId)),
       quotaLabel_(ControlAs<QLabel>(kQuotaId)),
@@ -66,16 +66,15 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock,
 
     auto* disconnectButton = ControlAs<QPushButton>(kDisconnectButtonId);
     if (edition_.rules.hasDirections) {
-        connect(localButton_, &QPushButton::clicked, this,
-                [this] { ConnectDirection(control::AccessController::kDirectionLocal); });
-        connect(cityButton_, &QPushButton::clicked, this,
-                [this] { ConnectDirection(control::AccessController::kDirectionCity); });
-        connect(worldButton_, &QPushButton::clicked, this,
-                [this] { ConnectDirection(control::AccessController::kDirectionWorld); });
+        for (std::size_t i = 0; i < directionButtons_.size(); ++i) {
+            const control::Direction direction = control::Directions::kChosen[i];
+            connect(directionButtons_[i], &QPushButton::clicked, this,
+                    [this, direction] { ConnectDirection(direction); });
+        }
         connect(disconnectButton, &QPushButton::clicked, this, &MainDialog::OnDisconnectButton);
     } else {
         // The single connect button and the disconnect button act as the menu's commands do.
-        connect(localButton_, &QPushButton::clicked, this, &MainDialog::ConnectFromMenu);
+        connect(directionButtons_[0], &QPushButton::clicked, this, &MainDialog::ConnectFromMenu);
         connect(disconnectButton, &QPushButton::clicked, this, &MainDialog::DisconnectFromMenu);
     }
     connect(ControlAs<QPushButton>(kSettingsButtonId), &QPushButton::clicked, this,
@@ -138,13 +137,13 @@ void MainDialog::ShowDirections() {
         return;
     }
     const control::DirectionSet& open = controller_.directions();
-    localButton_->setEnabled(open.local);
-    cityButton_->setEnabled(open.city);
-    worldButton_->setEnabled(open.world);
+    for (std::size_t i = 0; i < directionButtons_.size(); ++i) {
+        directionButtons_[i]->setEnabled(open.open(control::Directions::kChosen[i]));
+    }
 }
 
-void MainDialog::ConnectDirection(int code) {
-    controller_.ConnectDirection(code, TypedLoginData());
+void MainDialog::ConnectDirection(control::Direction direction) {
+    controller_.ConnectDirection(direction, TypedLoginData());
     ShowDirections();
     WatchForKeyReply();
 }

@@ -70,7 +70,7 @@ public:
     void OnSleepEvents();
 
     // With directions: the direction buttons.
-    void ConnectDirection(int code);
+    void ConnectDirection(control::Direction direction);
     void OnDisconnectButton();
     // Runs the setup dialog and stores what the user confirmed.
     void OnSettingsButton();
@@ -129,9 +129,9 @@ private:
 
     QLineEdit* loginEdit_;
     QLineEdit* passwordEdit_;
-    QPushButton* localButton_;
-    QPushButton* cityButton_;
-    QPushButton* worldButton_;
+    // In the order of the directions a user can choose; without directions the first is the
+    // connect button.
+    std::array<QPushButton*, control::Directions::kChosen.size()> directionButtons_;
     QLabel* stateLamp_;
     QLabel* balanceLabel_;
     QLabel* quotaLabel_;

@@ -55,7 +55,7 @@ private slots:
         MainWindowHarness harness(legacy ? builds::LegacyEdition() : builds::CurrentEdition(),
                                   {.keepConn = "1"}, {"--stop-after", "1"});
         harness.window->show();
-        harness.LogIn(AccessController::kDirectionWorld);
+        harness.LogIn(control::Direction::World);
         QVERIFY(harness.window->isHidden());
 
         LoseAccess(harness);
@@ -73,14 +73,14 @@ private slots:
         MainWindowHarness harness(builds::CurrentEdition(), {}, {"--stop-after", "2"});
         MainDialog& window = *harness.window;
         window.show();
-        harness.LogIn(AccessController::kDirectionWorld);
+        harness.LogIn(control::Direction::World);
         QVERIFY(window.isHidden());
         window.DisconnectFromMenu();
         harness.Tick();
         QCOMPARE(window.shownConnected(), 0);
 
         window.RestoreWindow();
-        harness.LogIn(AccessController::kDirectionLocal);
+        harness.LogIn(control::Direction::Local);
         LoseAccess(harness);
         QTest::qWait(kQuietMilliseconds);
         QCOMPARE(desktop_.Notifications().size(), before);

@@ -152,7 +152,7 @@ private slots:
         QVERIFY(Icon(window).isVisible());
         QTRY_VERIFY(TrayShows(Icon(window), MainDialog::kNotConnectedIcon));
 
-        harness.LogIn(AccessController::kDirectionWorld);
+        harness.LogIn(control::Direction::World);
         QTRY_VERIFY(TrayShows(Icon(window), MainDialog::kConnectedIcon));
         QVERIFY(!TrayShows(Icon(window), MainDialog::kNotConnectedIcon));
 
@@ -177,7 +177,7 @@ private slots:
 
         QTRY_VERIFY(IsShownPainted(window));
 
-        harness.LogIn(AccessController::kDirectionWorld);
+        harness.LogIn(control::Direction::World);
         QTRY_VERIFY(IsWithdrawn(window));
         // And it stays so, whatever the window manager does with it afterwards.
         QTest::qWait(kSettleMilliseconds);
@@ -188,7 +188,7 @@ private slots:
         window.OnDisconnectButton();
         harness.Tick();
         QCOMPARE(window.shownConnected(), 0);
-        harness.LogIn(AccessController::kDirectionLocal);
+        harness.LogIn(control::Direction::Local);
         QCOMPARE(window.shownConnected(), 1);
         QTest::qWait(kSettleMilliseconds);
         QVERIFY(IsShownPainted(window));
@@ -200,7 +200,7 @@ private slots:
         MainDialog& window = *harness.window;
         window.show();
         QTRY_VERIFY(IsShownPainted(window));
-        harness.LogIn(AccessController::kDirectionWorld);
+        harness.LogIn(control::Direction::World);
         QTRY_VERIFY(IsWithdrawn(window));
         QTRY_COMPARE(testing_support::VisibleMessageBoxes().size(), 1);
 
@@ -208,7 +208,7 @@ private slots:
         QTRY_VERIFY(IsShownPainted(window));
         QTest::qWait(kSettleMilliseconds);
         ClickControl(window, MainDialog::kLocalButtonId);
-        QTRY_COMPARE(window.controller().direction(), AccessController::kDirectionLocal);
+        QTRY_COMPARE(window.controller().direction(), control::Direction::Local);
         QCOMPARE(testing_support::VisibleMessageBoxes().size(), 1);
     }
 

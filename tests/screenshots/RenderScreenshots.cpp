@@ -62,7 +62,7 @@ bool Render(const ui::EditionDescription& edition, const QString& prefix, const 
                                                ServerOptions(edition.rules.hasDirections));
     ui::MainDialog& window = *harness.window;
     window.show();
-    harness.LogIn(control::AccessController::kDirectionWorld);
+    harness.LogIn(control::Direction::World);
     harness.Tick();
     for (QMessageBox* box : testing_support::VisibleMessageBoxes()) {
         box->accept();

@@ -33,9 +33,9 @@ void MainWindowHarness::Tick() {
     Serve();
 }
 
-void MainWindowHarness::LogIn(int code) {
+void MainWindowHarness::LogIn(control::Direction direction) {
     if (window->ControlAs<QPushButton>(MainDialog::kCityButtonId) != nullptr) {
-        window->ConnectDirection(code);
+        window->ConnectDirection(direction);
     } else {
         window->ConnectFromMenu();
     }

@@ -22,9 +22,9 @@ public:
 
     // A tick between two chances for the server to answer what has reached it.
     void Tick();
-    // Logs in (in the direction of code, where the edition has directions) and lets the first
+    // Logs in (in the direction, where the edition has directions) and lets the first
     // statistics arrive.
-    void LogIn(int code = control::AccessController::kDirectionLocal);
+    void LogIn(control::Direction direction = control::Direction::Local);
 
     QPushButton* Button(int id) const { return window->ControlAs<QPushButton>(id); }
     // Enabled states of the buttons in the direction buttons' places.

@@ -91,7 +91,7 @@ private slots:
     void DisconnectButtonActsOnlyWithAccess() {
         Harness harness;
         MainDialog& window = *harness.window;
-        window.ConnectDirection(AccessController::kDirectionLocal);
+        window.ConnectDirection(control::Direction::Local);
         QTest::mouseClick(harness.Button(MainDialog::kDisconnectButtonId), Qt::LeftButton);
         QCOMPARE(harness.Buttons(), (std::vector<bool>{false, true, true}));
 
@@ -107,7 +107,7 @@ private slots:
     void MenuCommandsConnectAndDisconnect() {
         Harness harness;
         MainDialog& window = *harness.window;
-        harness.LogIn(AccessController::kDirectionWorld);
+        harness.LogIn(control::Direction::World);
         QCOMPARE(window.currentMenu()->actions()[0]->text(), QString("Отключиться"));
         window.OnMenuCommand(MainDialog::kDisconnectCommand);
         QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, true}));
@@ -123,7 +123,7 @@ private slots:
     void ReadsTheKeyReplyTheMomentItArrives() {
         Harness harness;
         MainDialog& window = *harness.window;
-        window.ConnectDirection(AccessController::kDirectionWorld);
+        window.ConnectDirection(control::Direction::World);
         harness.Serve();
         QTRY_COMPARE(window.shownConnected(), 1);
         harness.Serve();
@@ -133,7 +133,7 @@ private slots:
 
     void CloseWhileConnectedLogsOut() {
         Harness harness;
-        harness.LogIn(AccessController::kDirectionLocal);
+        harness.LogIn(control::Direction::Local);
         QSignalSpy closed(harness.window.get(), &MainDialog::closed);
         harness.window->close();
         QCOMPARE(closed.size(), 1);
@@ -173,7 +173,7 @@ private slots:
             options.push_back(option.toStdString());
         }
         Harness harness({.password = password}, options);
-        harness.window->ConnectDirection(AccessController::kDirectionCity);
+        harness.window->ConnectDirection(control::Direction::City);
         harness.now += wait;
         harness.Tick();
         const QList<QMessageBox*> boxes = VisibleMessageBoxes();
@@ -189,7 +189,7 @@ private slots:
     void ARepeatedErrorJoinsNoBoxOfTheSameText() {
         Harness harness({.keepConn = "1"}, {"--silent"});
         MainDialog& window = *harness.window;
-        window.ConnectDirection(AccessController::kDirectionCity);
+        window.ConnectDirection(control::Direction::City);
         // A weekend of restarts, each ending without an answer.
         for (int restart = 0; restart < 20; ++restart) {
             harness.now += AccessController::kRetryDelay + 1;
@@ -228,7 +228,7 @@ private slots:
         MainDialog& window = *harness.window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.ConnectDirection(AccessController::kDirectionWorld);
+        window.ConnectDirection(control::Direction::World);
         for (int tick = 0; tick < 8 && VisibleMessageBoxes().isEmpty(); ++tick) {
             harness.now += 1;
             harness.Tick();
@@ -248,7 +248,7 @@ private slots:
 
         QTest::mouseClick(window.ControlAs<QPushButton>(MainDialog::kLocalButtonId),
                           Qt::LeftButton);
-        QCOMPARE(window.controller().direction(), AccessController::kDirectionLocal);
+        QCOMPARE(window.controller().direction(), control::Direction::Local);
         QVERIFY(boxes[0]->isVisible());
     }
 
@@ -261,7 +261,7 @@ private slots:
             return lamp->text(QAccessible::Name);
         };
         QCOMPARE(lampName(), QString("Состояние: не подключено"));
-        harness.LogIn(AccessController::kDirectionWorld);
+        harness.LogIn(control::Direction::World);
         QCOMPARE(lampName(), QString("Состояние: подключено"));
         window.OnDisconnectButton();
         harness.Tick();
@@ -271,7 +271,7 @@ private slots:
     void ShowsFiguresAndTrafficRows() {
         Harness harness({}, {"--balance", "-500", "--quota", "0", "--class", "7::1572864",
                              "--class", "8:Zero:0", "--class", "9:World:5242880"});
-        harness.LogIn(AccessController::kDirectionLocal);
+        harness.LogIn(control::Direction::Local);
         harness.Tick();
         MainDialog& window = *harness.window;
         QCOMPARE(window.ControlAs<QLabel>(MainDialog::kBalanceId)->text(), QString("-0.500"));
@@ -288,7 +288,7 @@ private slots:
         Harness harness({}, {"--stop-after", "1"});
         MainDialog& window = *harness.window;
         window.show();
-        window.ConnectDirection(AccessController::kDirectionWorld);
+        window.ConnectDirection(control::Direction::World);
         harness.Tick();
         QVERIFY(window.controller().connected());
         QCOMPARE(window.shownConnected(), 1);
@@ -314,7 +314,7 @@ private slots:
 
     void MessageIsShownOnceWhileItsBoxStaysOpen() {
         Harness harness({}, {"--message", "Maintenance tonight"});
-        harness.LogIn(AccessController::kDirectionLocal);
+        harness.LogIn(control::Direction::Local);
         harness.Tick();
         harness.Tick();
         harness.Tick();
@@ -329,7 +329,7 @@ private slots:
     // kill at any moment loses none.
     void ManyMessagesOpenFewBoxesAndEachIsSavedAsItComes() {
         Harness harness({}, {"--message", "Maintenance tonight", "--message-every-reply"});
-        harness.LogIn(AccessController::kDirectionLocal);
+        harness.LogIn(control::Direction::Local);
         const auto saved = [] {
             const std::string history = ScratchDirectory::Read("history.ini").value_or("");
             int count = 0;

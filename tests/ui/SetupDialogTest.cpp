@@ -15,10 +15,9 @@
 #include <utility>
 
 #include "access/AccessController.h"
+#include "access/Editions.h"
 #include "builds/CurrentEdition.h"
-#include "builds/CurrentRules.h"
 #include "builds/LegacyEdition.h"
-#include "builds/LegacyRules.h"
 #include "platform/VolumeSerial.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsValues.h"
@@ -82,7 +81,8 @@ public:
     explicit LoadedSetup(Edition edition)
         : SetupDialog(edition == Edition::Legacy ? builds::LegacyEdition()
                                                  : builds::CurrentEdition()),
-          controller_(edition == Edition::Legacy ? builds::LegacyRules() : builds::CurrentRules(),
+          controller_(edition == Edition::Legacy ? control::Editions::Legacy()
+                                                 : control::Editions::Current(),
                       [] { return std::int64_t{0}; }) {
         values = controller_.setupValues();
     }

@@ -8,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "builds/CurrentRules.h"
-#include "builds/LegacyRules.h"
+#include "access/Editions.h"
 #include "support/ScratchDirectory.h"
 #include "support/ServedDirectory.h"
 #include "support/TestData.h"
@@ -48,7 +47,7 @@ public:
 // Besides the wall clock it has a boot clock of its own, which moves only when told.
 class Harness : public testing_support::ServedDirectory {
 public:
-    explicit Harness(const control::EditionRules& rules = builds::CurrentRules(),
+    explicit Harness(const control::EditionRules& rules = control::Editions::Current(),
                      const StoredSettings& stored = {},
                      const std::vector<std::string>& serverOptions = {})
         : ServedDirectory(stored, serverOptions),
@@ -68,11 +67,11 @@ public:
         return outcomes.back();
     }
 
-    // Logs in with what the user typed (in the direction of code, where the edition has
+    // Logs in with what the user typed (in the direction, where the edition has
     // directions) and lets the first statistics arrive.
-    void LogIn(int code = AccessController::kDirectionLocal) {
+    void LogIn(control::Direction direction = control::Direction::Local) {
         if (controller.edition().hasDirections) {
-            controller.ConnectDirection(code, Typed());
+            controller.ConnectDirection(direction, Typed());
         } else {
             controller.Connect(Typed());
         }
@@ -123,7 +122,7 @@ TEST(AccessControllerTest, StartsFromTheStoredLoginWithoutConnecting) {
 struct StartCase {
     const char* name;
     const char* index;
-    int direction;
+    control::Direction direction;
     DirectionSet open;
 };
 
@@ -136,31 +135,34 @@ class ConnectAtStartTest : public testing::TestWithParam<StartCase> {};
 
 TEST_P(ConnectAtStartTest, LogsInInTheStoredDirection) {
     const StartCase& c = GetParam();
-    Harness harness(builds::CurrentRules(), {.autoConnect = "1", .autoConnectRes = c.index});
+    Harness harness(control::Editions::Current(), {.autoConnect = "1", .autoConnectRes = c.index});
     harness.controller.ConnectAtStart();
     EXPECT_EQ(harness.controller.direction(), c.direction);
     EXPECT_EQ(harness.controller.directions(), c.open);
     harness.Tick();
     EXPECT_TRUE(harness.Logged("in AccessRequest length=32 peer=127.0.0.1"));
-    EXPECT_TRUE(harness.Logged("direction=" + std::to_string(c.direction)));
+    EXPECT_TRUE(
+        harness.Logged("direction=" + std::to_string(control::Directions::Of(c.direction).code)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, ConnectAtStartTest,
-                         testing::Values(StartCase{"none", "-1", 17, kAllOpen},
-                                         StartCase{"local", "0", 18, {.local = false}},
-                                         StartCase{"city", "1", 19, {.city = false}},
-                                         StartCase{"world", "2", 20, {.world = false}},
-                                         StartCase{"other", "7", 17, kAllOpen}),
-                         [](const testing::TestParamInfo<StartCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Indexes, ConnectAtStartTest,
+    testing::Values(StartCase{"none", "-1", control::Direction::Unchosen, kAllOpen},
+                    StartCase{"local", "0", control::Direction::Local,
+                              DirectionSet::AllBut(control::Direction::Local)},
+                    StartCase{"city", "1", control::Direction::City,
+                              DirectionSet::AllBut(control::Direction::City)},
+                    StartCase{"world", "2", control::Direction::World,
+                              DirectionSet::AllBut(control::Direction::World)},
+                    StartCase{"other", "7", control::Direction::Unchosen, kAllOpen}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST(AccessControllerTest, DirectionCommandsLogInAndSwitch) {
     Harness harness;
     AccessController& controller = harness.controller;
-    controller.ConnectDirection(AccessController::kDirectionCity, harness.Typed());
+    controller.ConnectDirection(control::Direction::City, harness.Typed());
     EXPECT_EQ(harness.controller.sessionState(), SessionState::WaitKeyReply);
-    EXPECT_EQ(controller.directions(), (DirectionSet{.city = false}));
+    EXPECT_EQ(controller.directions(), (DirectionSet::AllBut(control::Direction::City)));
     EXPECT_TRUE(FileHas(testing_support::LoginLine()));
     EXPECT_TRUE(harness.Tick().faceTurned);
     EXPECT_TRUE(controller.connected());
@@ -169,13 +171,13 @@ TEST(AccessControllerTest, DirectionCommandsLogInAndSwitch) {
 
     // The direction in use: nothing is sent or written.
     ScratchDirectory::Write("cln.ini", "untouched");
-    controller.ConnectDirection(AccessController::kDirectionCity, harness.Typed());
+    controller.ConnectDirection(control::Direction::City, harness.Typed());
     EXPECT_FALSE(harness.Serve());
     EXPECT_EQ(*ScratchDirectory::Read("cln.ini"), "untouched");
 
     // Another direction: log out, store, log in again.
-    controller.ConnectDirection(AccessController::kDirectionWorld, harness.Typed());
-    EXPECT_EQ(controller.directions(), (DirectionSet{.world = false}));
+    controller.ConnectDirection(control::Direction::World, harness.Typed());
+    EXPECT_EQ(controller.directions(), (DirectionSet::AllBut(control::Direction::World)));
     EXPECT_TRUE(FileHas("IP = 127.0.0.1\r\n"));
     harness.Tick();
     EXPECT_TRUE(harness.Logged("in Logout length=24"));
@@ -185,9 +187,9 @@ TEST(AccessControllerTest, DirectionCommandsLogInAndSwitch) {
 
 TEST(AccessControllerTest, ADirectionWhileLoggingInReplacesTheDirection) {
     Harness harness;
-    harness.controller.ConnectDirection(AccessController::kDirectionLocal, harness.Typed());
-    harness.controller.ConnectDirection(AccessController::kDirectionWorld, harness.Typed());
-    EXPECT_EQ(harness.controller.directions(), (DirectionSet{.world = false}));
+    harness.controller.ConnectDirection(control::Direction::Local, harness.Typed());
+    harness.controller.ConnectDirection(control::Direction::World, harness.Typed());
+    EXPECT_EQ(harness.controller.directions(), (DirectionSet::AllBut(control::Direction::World)));
     harness.Tick();
     EXPECT_TRUE(harness.Logged("direction=20"));
     EXPECT_FALSE(harness.Logged("direction=18"));
@@ -196,9 +198,9 @@ TEST(AccessControllerTest, ADirectionWhileLoggingInReplacesTheDirection) {
 TEST(AccessControllerTest, TheDisconnectButtonActsOnlyWithAccess) {
     Harness harness;
     AccessController& controller = harness.controller;
-    controller.ConnectDirection(AccessController::kDirectionLocal, harness.Typed());
+    controller.ConnectDirection(control::Direction::Local, harness.Typed());
     controller.DisconnectIfGranted();
-    EXPECT_EQ(controller.directions(), (DirectionSet{.local = false}));
+    EXPECT_EQ(controller.directions(), (DirectionSet::AllBut(control::Direction::Local)));
     EXPECT_EQ(harness.controller.sessionState(), SessionState::WaitKeyReply);
 
     harness.Tick();
@@ -216,14 +218,14 @@ TEST(AccessControllerTest, TheDisconnectButtonActsOnlyWithAccess) {
 TEST(AccessControllerTest, TheMenuConnectsInTheLastDirectionAndDisconnects) {
     Harness harness;
     AccessController& controller = harness.controller;
-    harness.LogIn(AccessController::kDirectionWorld);
+    harness.LogIn(control::Direction::World);
     controller.Disconnect();
     EXPECT_EQ(controller.directions(), kAllOpen);
     EXPECT_EQ(harness.controller.sessionState(), SessionState::Idle);
 
     ScratchDirectory::Write("cln.ini", "");
     controller.Connect(harness.Typed());
-    EXPECT_EQ(controller.directions(), (DirectionSet{.world = false}));
+    EXPECT_EQ(controller.directions(), (DirectionSet::AllBut(control::Direction::World)));
     EXPECT_TRUE(FileHas(testing_support::LoginLine()));
 
     // Before the key reply is read access is not granted: the menu sends nothing, and the
@@ -270,13 +272,13 @@ class FailedLoginTest : public testing::TestWithParam<FailureCase> {};
 // The box is the front end's; the directions stay as the command left them until it is closed.
 TEST_P(FailedLoginTest, IsToldAndKeepsTheDirectionsUntilTheBoxCloses) {
     const FailureCase& c = GetParam();
-    Harness harness(builds::CurrentRules(), {.password = c.password}, c.serverOptions);
-    harness.controller.ConnectDirection(AccessController::kDirectionCity, harness.Typed());
+    Harness harness(control::Editions::Current(), {.password = c.password}, c.serverOptions);
+    harness.controller.ConnectDirection(control::Direction::City, harness.Typed());
     harness.now += c.wait;
     const TickOutcome outcome = harness.Tick();
     EXPECT_EQ(outcome.errorBox, c.box);
     EXPECT_FALSE(outcome.faceTurned);
-    EXPECT_EQ(harness.controller.directions(), (DirectionSet{.city = false}));
+    EXPECT_EQ(harness.controller.directions(), (DirectionSet::AllBut(control::Direction::City)));
     harness.controller.ErrorBoxClosed();
     EXPECT_EQ(harness.controller.directions(), kAllOpen);
 }
@@ -292,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(AccessControllerTest, KeepConnRestartsAfterMoreThanThirtySeconds) {
-    Harness harness(builds::CurrentRules(), {.keepConn = "1"});
+    Harness harness(control::Editions::Current(), {.keepConn = "1"});
     harness.now += AccessController::kRetryDelay;
     harness.Tick();
     EXPECT_FALSE(harness.Serve());
@@ -303,7 +305,7 @@ TEST(AccessControllerTest, KeepConnRestartsAfterMoreThanThirtySeconds) {
 }
 
 TEST(AccessControllerTest, ADisconnectWithoutAccessRestartsTheRetryDelay) {
-    Harness harness(builds::LegacyRules(), {.keepConn = "1"});
+    Harness harness(control::Editions::Legacy(), {.keepConn = "1"});
     harness.now += 20;
     harness.controller.Disconnect();
     EXPECT_FALSE(harness.Serve());
@@ -316,8 +318,8 @@ TEST(AccessControllerTest, ADisconnectWithoutAccessRestartsTheRetryDelay) {
 }
 
 TEST(AccessControllerTest, LostAccessTurnsTheFaceWithoutABoxAndOpensTheDirections) {
-    Harness harness(builds::CurrentRules(), {}, {"--stop-after", "1"});
-    harness.LogIn(AccessController::kDirectionWorld);
+    Harness harness(control::Editions::Current(), {}, {"--stop-after", "1"});
+    harness.LogIn(control::Direction::World);
     harness.LoseAccess();
     const TickOutcome& last = harness.outcomes.back();
     EXPECT_TRUE(last.faceTurned);
@@ -342,8 +344,8 @@ class ClockJumpTest : public testing::TestWithParam<JumpCase> {};
 
 TEST_P(ClockJumpTest, AGrantedSessionIsLostAtOnceAndRestartedOnTheSameTick) {
     const JumpCase& c = GetParam();
-    Harness harness(builds::CurrentRules(), {.keepConn = c.keepConn});
-    harness.LogIn(AccessController::kDirectionWorld);
+    Harness harness(control::Editions::Current(), {.keepConn = c.keepConn});
+    harness.LogIn(control::Direction::World);
     harness.bootNow += c.bootGap;
     harness.now += c.wallGap;
     const TickOutcome outcome = harness.Tick();
@@ -369,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AccessControllerTest, ASleepLogsOutAndTheWakingLogsInAgainInTheSameDirection) {
     using Event = platform::SleepMonitor::Event;
-    Harness harness(builds::CurrentRules(), {.keepConn = "1"});
+    Harness harness(control::Editions::Current(), {.keepConn = "1"});
     // Without access there is nothing to do about a sleep.
     harness.sleep->pending = {Event::Sleeping, Event::Resumed};
     TickOutcome outcome = harness.controller.ProcessSleepEvents();
@@ -377,7 +379,7 @@ TEST(AccessControllerTest, ASleepLogsOutAndTheWakingLogsInAgainInTheSameDirectio
     EXPECT_FALSE(outcome.sleep.loggedOut || outcome.sleep.loggingIn);
     EXPECT_FALSE(harness.sleep->held);
 
-    harness.LogIn(AccessController::kDirectionWorld);
+    harness.LogIn(control::Direction::World);
     EXPECT_TRUE(harness.sleep->held);
     harness.sleep->pending = {Event::Sleeping};
     outcome = harness.controller.ProcessSleepEvents();
@@ -399,7 +401,7 @@ TEST(AccessControllerTest, ASleepLogsOutAndTheWakingLogsInAgainInTheSameDirectio
     outcome = harness.controller.ProcessSleepEvents();
     EXPECT_TRUE(outcome.sleep.resumed && outcome.sleep.loggingIn);
     EXPECT_EQ(harness.controller.sessionState(), SessionState::WaitKeyReply);
-    EXPECT_EQ(harness.controller.directions(), (DirectionSet{true, true, false}));
+    EXPECT_EQ(harness.controller.directions(), DirectionSet::AllBut(control::Direction::World));
     harness.Serve();
     harness.Tick();
     EXPECT_TRUE(harness.controller.connected());
@@ -410,7 +412,7 @@ TEST(AccessControllerTest, ASleepLogsOutAndTheWakingLogsInAgainInTheSameDirectio
 TEST(AccessControllerTest, AWakingTheClockSeesFirstLogsInAgainOnlyOnce) {
     using Event = platform::SleepMonitor::Event;
     Harness harness;
-    harness.LogIn(AccessController::kDirectionWorld);
+    harness.LogIn(control::Direction::World);
     harness.sleep->pending = {Event::Sleeping};
     harness.controller.ProcessSleepEvents();
     harness.Pass(3600);
@@ -440,7 +442,7 @@ TEST(AccessControllerTest, OnlyTheFirstLoginAfterTheWakingFailsWithoutABox) {
     EXPECT_EQ(harness.controller.sessionState(), SessionState::Idle);
     EXPECT_EQ(harness.controller.directions(), kAllOpen);
 
-    harness.controller.ConnectDirection(AccessController::kDirectionLocal, harness.Typed());
+    harness.controller.ConnectDirection(control::Direction::Local, harness.Typed());
     harness.Pass(SessionClient::kKeyReplyTimeout + 1);
     outcome = harness.controller.Tick();
     EXPECT_EQ(outcome.errorBox, ErrorBox::NoAnswer);
@@ -448,7 +450,7 @@ TEST(AccessControllerTest, OnlyTheFirstLoginAfterTheWakingFailsWithoutABox) {
 }
 
 TEST(AccessControllerTest, FiguresAndTrafficRowsFollowTheStatistics) {
-    Harness harness(builds::CurrentRules(), {},
+    Harness harness(control::Editions::Current(), {},
                     {"--balance", "-500", "--quota", "0", "--class", "7::1572864", "--class",
                      "8:Zero:0", "--class", "9:World:5242880"});
     harness.LogIn();
@@ -461,7 +463,7 @@ TEST(AccessControllerTest, FiguresAndTrafficRowsFollowTheStatistics) {
 
 // Every reply says the statistics changed; only new figures are news to the front end.
 TEST(AccessControllerTest, RepliesWithTheSameFiguresChangeNothing) {
-    Harness harness(builds::CurrentRules(), {}, {"--balance", "1500", "--quota", "1048576"});
+    Harness harness(control::Editions::Current(), {}, {"--balance", "1500", "--quota", "1048576"});
     harness.LogIn();
     ASSERT_TRUE(harness.outcomes.back().statisticsChanged);
     harness.now += SessionClient::kKeepAliveInterval;
@@ -479,7 +481,7 @@ TEST(AccessControllerTest, RepliesWithTheSameFiguresChangeNothing) {
 TEST(AccessControllerTest, TheKeyReplyIsSteppedOnArrivalOncePerLogin) {
     Harness harness;
     EXPECT_EQ(harness.controller.keyReplyDescriptor(), -1);
-    harness.controller.ConnectDirection(AccessController::kDirectionLocal, harness.Typed());
+    harness.controller.ConnectDirection(control::Direction::Local, harness.Typed());
     const int socket = harness.controller.keyReplyDescriptor();
     ASSERT_GE(socket, 0);
     ASSERT_TRUE(harness.Serve());
@@ -491,7 +493,7 @@ TEST(AccessControllerTest, TheKeyReplyIsSteppedOnArrivalOncePerLogin) {
     // A step out of turn that finds no reply spends the login's one early step.
     harness.controller.Disconnect();
     harness.Tick();
-    harness.controller.ConnectDirection(AccessController::kDirectionWorld, harness.Typed());
+    harness.controller.ConnectDirection(control::Direction::World, harness.Typed());
     EXPECT_EQ(harness.controller.keyReplyDescriptor(), socket);
     harness.controller.KeyReplyReadable();
     EXPECT_EQ(harness.controller.sessionState(), SessionState::WaitKeyReply);
@@ -501,7 +503,7 @@ TEST(AccessControllerTest, TheKeyReplyIsSteppedOnArrivalOncePerLogin) {
 // A reader of every reply, such as a feed, is told each figure the first time, a balance of
 // nothing included, then only what changed.
 TEST(AccessControllerTest, EachFigureIsNewsOnceUntilItChanges) {
-    Harness harness(builds::CurrentRules(), {}, {"--quota", "1048576"});
+    Harness harness(control::Editions::Current(), {}, {"--quota", "1048576"});
     harness.LogIn();
     ASSERT_TRUE(harness.outcomes.back().figures.has_value());
     const control::FiguresNews first = *harness.outcomes.back().figures;
@@ -523,7 +525,7 @@ TEST(AccessControllerTest, EachFigureIsNewsOnceUntilItChanges) {
 }
 
 TEST(AccessControllerTest, AMessageIsSavedAndHandedOverOnce) {
-    Harness harness(builds::CurrentRules(), {}, {"--message", "Maintenance tonight"});
+    Harness harness(control::Editions::Current(), {}, {"--message", "Maintenance tonight"});
     harness.LogIn();
     harness.Tick();
     harness.Tick();
@@ -563,13 +565,13 @@ TEST(AccessControllerTest, ConfirmedSettingsAreStoredWithTheTypedLoginData) {
     EXPECT_EQ(harness.controller.loginData().login, "bob");
     EXPECT_EQ(harness.controller.setupValues().keepConnOn, 1);
     // The next run reads the password back.
-    const AccessController next(builds::CurrentRules(), harness.Clock());
+    const AccessController next(control::Editions::Current(), harness.Clock());
     EXPECT_EQ(next.loginData().password, "pw");
 }
 
 TEST(LegacyAccessControllerTest, ConnectsAtStartWithoutDirectionKeepingTheForeignLine) {
     // A file the current edition wrote, with its start-up direction.
-    Harness harness(builds::LegacyRules(), {.autoConnect = "1", .autoConnectRes = "2"});
+    Harness harness(control::Editions::Legacy(), {.autoConnect = "1", .autoConnectRes = "2"});
     harness.controller.ConnectAtStart();
     harness.Tick();
     EXPECT_TRUE(harness.Logged("in AccessRequest length=24 "));
@@ -579,7 +581,8 @@ TEST(LegacyAccessControllerTest, ConnectsAtStartWithoutDirectionKeepingTheForeig
 }
 
 TEST(LegacyAccessControllerTest, ConnectWhileConnectedOnlyClearsTheStatistics) {
-    Harness harness(builds::LegacyRules(), {}, {"--quota", "1048576", "--class", "1:Local:2048"});
+    Harness harness(control::Editions::Legacy(), {},
+                    {"--quota", "1048576", "--class", "1:Local:2048"});
     harness.LogIn();
     EXPECT_EQ(harness.controller.trafficRows().size(), std::size_t{1});
     ScratchDirectory::Write("cln.ini", "");

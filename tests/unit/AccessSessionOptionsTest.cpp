@@ -20,7 +20,7 @@ struct OptionsCase {
     std::vector<std::string> arguments;
     SessionOptions::Outcome outcome;
     std::string program = {};
-    std::optional<int> direction = {};
+    std::optional<control::Direction> direction = {};
     bool once = false;
     bool json = false;
 };
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--dir", "/srv", "--direction", "world", "--once", "--json"},
                     Outcome::Run,
                     "client",
-                    AccessController::kDirectionWorld,
+                    control::Direction::World,
                     true,
                     true},
         OptionsCase{

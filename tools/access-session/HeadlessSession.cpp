@@ -9,25 +9,6 @@
 
 namespace access_session {
 
-namespace {
-
-using control::AccessController;
-
-std::string DirectionName(int code) {
-    switch (code) {
-        case AccessController::kDirectionLocal:
-            return "local";
-        case AccessController::kDirectionCity:
-            return "city";
-        case AccessController::kDirectionWorld:
-            return "world";
-        default:
-            return "unchosen";
-    }
-}
-
-}  // namespace
-
 HeadlessSession::HeadlessSession(const SessionOptions& options, EventPrinter& printer,
                                  platform::Clock clock,
                                  std::unique_ptr<platform::SleepMonitor> sleepMonitor)
@@ -50,9 +31,10 @@ int HeadlessSession::Run() {
         return tools::kExitUsage;
     }
     StopSignalWait stopSignals;
-    const int direction = options_.direction.value_or(controller_.StoredDirection());
-    printer_.State("logging-in",
-                   options_.edition.hasDirections ? DirectionName(direction) : std::string());
+    const control::Direction direction = options_.direction.value_or(controller_.StoredDirection());
+    printer_.State("logging-in", options_.edition.hasDirections
+                                     ? std::string(control::Directions::Of(direction).name)
+                                     : std::string());
     controller_.ConnectStored(direction);
 
     const auto tick = std::chrono::milliseconds(kTickMilliseconds);

@@ -1,47 +1,29 @@
 #include "tools/access-session/SessionOptions.h"
 
-#include <array>
-#include <utility>
-
-#include "access/AccessController.h"
-#include "builds/CurrentRules.h"
-#include "builds/LegacyRules.h"
+#include "access/Editions.h"
 #include "tools/common/OptionTable.h"
 
 namespace access_session {
 
 namespace {
 
-using control::AccessController;
 using tools::OptionTable;
-
-constexpr std::array kDirections = {std::pair{"local", AccessController::kDirectionLocal},
-                                    std::pair{"city", AccessController::kDirectionCity},
-                                    std::pair{"world", AccessController::kDirectionWorld}};
 
 }  // namespace
 
 SessionOptions SessionOptions::Parse(const std::vector<std::string>& arguments) {
     SessionOptions options;
-    options.edition = builds::CurrentRules();
+    options.edition = control::Editions::Current();
     const auto takeEdition = [&options](const std::string& value) {
-        for (const control::EditionRules& edition :
-             {builds::CurrentRules(), builds::LegacyRules()}) {
-            if (value == edition.program) {
-                options.edition = edition;
-                return true;
-            }
+        const control::EditionRules* edition = control::Editions::ByProgram(value);
+        if (edition != nullptr) {
+            options.edition = *edition;
         }
-        return false;
+        return edition != nullptr;
     };
     const auto takeDirection = [&options](const std::string& value) {
-        for (const auto& [name, code] : kDirections) {
-            if (value == name) {
-                options.direction = code;
-                return true;
-            }
-        }
-        return false;
+        options.direction = control::Directions::FromName(value);
+        return options.direction.has_value();
     };
     const OptionTable table(
         {OptionTable::Text("--dir", options.directory),

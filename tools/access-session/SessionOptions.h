@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "access/Directions.h"
 #include "access/EditionRules.h"
 
 namespace access_session {
@@ -25,8 +26,8 @@ public:
     std::string directory = ".";
     // Whose settings are read, and how the access request looks.
     control::EditionRules edition;
-    // The direction code to log in with; none: the stored one.
-    std::optional<int> direction;
+    // The direction to log in with; none: the stored one.
+    std::optional<control::Direction> direction;
     // Log in, report the first statistics, log out.
     bool once = false;
     bool json = false;
