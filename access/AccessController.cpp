@@ -92,6 +92,10 @@ void AccessController::Disconnect() {
     directions_ = DirectionSet{};
 }
 
+std::int32_t AccessController::PortNumber(const std::string& portText) {
+    return settings::ToInteger(portText);
+}
+
 SetupValues AccessController::setupValues() const {
     return {.serverIp = settings_.serverIp,
             .savePasswordOn = settings_.savePasswordOn,
@@ -321,7 +325,7 @@ session::LoginParameters AccessController::LoginParameters() const {
     return {.login = loginData_.login.substr(0, kLoginLimit),
             .password = loginData_.password.substr(0, kPasswordLimit),
             .serverAddress = settings_.serverIp.substr(0, kServerIpLimit),
-            .port = settings::ToInteger(settings_.portText),
+            .port = PortNumber(settings_.portText),
             .direction = Directions::Of(direction_).code};
 }
 

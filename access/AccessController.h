@@ -63,6 +63,8 @@ public:
     void DisconnectIfGranted();
     // The menu's disconnect: ends a granted session and restarts the retry delay in any case.
     void Disconnect();
+    // The number a port text of the settings stands for, read as a login reads it.
+    static std::int32_t PortNumber(const std::string& portText);
     // The settings as the setup dialog starts from them.
     SetupValues setupValues() const;
     // Stores what the user confirmed in the setup dialog, with the login data typed, and

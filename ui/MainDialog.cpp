@@ -8,7 +8,7 @@
 
 #include "ui/Cp1251.h"
 #include "ui/LogCategories.h"
-#include "ui/UiResources.h"
+#include "ui/ResourceIconEngine.h"
 
 namespace ui {
 
@@ -53,7 +53,7 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock,
     loginEdit_->setMaxLength(static_cast<int>(control::AccessController::kLoginLimit));
     passwordEdit_->setMaxLength(static_cast<int>(control::AccessController::kPasswordLimit));
     // The program's icon, on every window of it: the pager and the message boxes too.
-    QApplication::setWindowIcon(UiResources::Icon(kWindowIcon));
+    QApplication::setWindowIcon(ResourceIconEngine::Icon(kWindowIcon));
 
     connect(&tray_, &TrayIcon::commandChosen, this, &MainDialog::OnMenuCommand);
     tray_.Show();

@@ -12,9 +12,9 @@
 #include "platform/UdpSocket.h"
 #include "ui/MainDialog.h"
 #include "ui/QtTraceSink.h"
+#include "ui/ResourceIconEngine.h"
 #include "ui/SingleInstance.h"
 #include "ui/StopSignals.h"
-#include "ui/UiResources.h"
 
 namespace ui {
 
@@ -29,7 +29,7 @@ void RefuseHeldSession(const EditionDescription& edition, const QString& holder,
     const QString text = edition.sessionHeldFormat.arg(holder);
     std::cerr << text.toStdString() << std::endl;
     QMessageBox box(QMessageBox::Critical, MainDialog::kErrorCaption, text, QMessageBox::Ok);
-    box.setWindowIcon(UiResources::Icon(MainDialog::kWindowIcon));
+    box.setWindowIcon(ResourceIconEngine::Icon(MainDialog::kWindowIcon));
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &box, &QMessageBox::reject);
     box.exec();
 }

@@ -8,6 +8,10 @@
 
 namespace ui {
 
+QIcon ResourceIconEngine::Icon(int id) {
+    return QIcon(new ResourceIconEngine(id));
+}
+
 ResourceIconEngine::ResourceIconEngine(int id) : id_(id) {}
 
 // The icons are drawn the same in every mode and state: the program shows them only in the

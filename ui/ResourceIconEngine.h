@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QIconEngine>
 #include <QPixmap>
 
@@ -13,6 +14,10 @@ namespace ui {
 class ResourceIconEngine : public QIconEngine {
 public:
     explicit ResourceIconEngine(int id);
+
+    // The compiled-in icon of the resource id, read lazily: each image when a size near it is
+    // first drawn.
+    static QIcon Icon(int id);
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;

@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "settings/TextRoutines.h"
+#include "access/AccessController.h"
 #include "ui/Cp1251.h"
 
 namespace ui {
@@ -186,7 +186,7 @@ void SetupDialog::ApplyUnsavedPasswordRule() {
 
 void SetupDialog::OnPortSpin(int action) {
     // Wide enough that a step from either end of the converted range cannot overflow.
-    std::int64_t port = settings::ToInteger(values.portText);
+    std::int64_t port = control::AccessController::PortNumber(values.portText);
     // The upper arrow of a vertical scroll bar steps towards its minimum; for the port it
     // is up.
     if (action == QAbstractSlider::SliderSingleStepSub) {

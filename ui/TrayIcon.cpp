@@ -7,8 +7,8 @@
 
 #include "ui/LogCategories.h"
 #include "ui/MenuTemplate.h"
+#include "ui/ResourceIconEngine.h"
 #include "ui/StatusNotifierItem.h"
-#include "ui/UiResources.h"
 
 namespace ui {
 
@@ -31,8 +31,8 @@ TrayIcon::TrayIcon(const EditionDescription& edition, QWidget* window)
       notConnectedMenu_(MenuTemplate::Load(edition.rules.name, kNotConnectedMenuId).Build(nullptr)),
       connectedMenu_(MenuTemplate::Load(edition.rules.name, kConnectedMenuId).Build(nullptr)),
       currentMenu_(notConnectedMenu_.get()),
-      connectedImage_(UiResources::Icon(kConnectedIcon)),
-      notConnectedImage_(UiResources::Icon(kNotConnectedIcon)),
+      connectedImage_(ResourceIconEngine::Icon(kConnectedIcon)),
+      notConnectedImage_(ResourceIconEngine::Icon(kNotConnectedIcon)),
       item_(
           new StatusNotifierItem(edition.desktopFileName, window->windowTitle(), toolTip_, this)) {
     // Both menus live as long as the icon, so one that is open when the face changes stays

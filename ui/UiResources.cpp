@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "ui/ResourceIconEngine.h"
-
 namespace ui {
 
 namespace {
@@ -42,10 +40,6 @@ QByteArray UiResources::Read(const QString& path) {
 
 QString UiResources::IconPath(int id, int size) {
     return QString(":/icons/%1-%2.png").arg(id).arg(size);
-}
-
-QIcon UiResources::Icon(int id) {
-    return QIcon(new ResourceIconEngine(id));
 }
 
 }  // namespace ui

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QIcon>
 #include <QString>
 
 #include <array>
@@ -26,8 +25,6 @@ public:
     static QString DialogPath(std::string_view edition, int id);
     static QString MenuPath(std::string_view edition, int id);
     static QString IconPath(int id, int size);
-    // Read lazily: each image when a size near it is first drawn.
-    static QIcon Icon(int id);
 
     // A compiled-in template (a dialog or a menu) that must carry the given id. A missing or
     // broken one is a defect of the build itself: the program ends with the reason.

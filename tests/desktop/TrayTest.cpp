@@ -12,6 +12,7 @@
 #include "support/MainWindowHarness.h"
 #include "support/MessageBoxes.h"
 #include "ui/MainDialog.h"
+#include "ui/ResourceIconEngine.h"
 #include "ui/UiResources.h"
 
 using control::AccessController;
@@ -111,7 +112,7 @@ bool TrayShows(const QSystemTrayIcon& icon, int id) {
                              .convertToFormat(QImage::Format_ARGB32);
     // The tray draws whichever of the icon's sizes fits its place best.
     for (const int size : ui::UiResources::kIconSizes) {
-        const QImage image = ui::UiResources::Icon(id)
+        const QImage image = ui::ResourceIconEngine::Icon(id)
                                  .pixmap(QSize(size, size), 1.0)
                                  .toImage()
                                  .convertToFormat(QImage::Format_ARGB32);

@@ -21,8 +21,8 @@
 #include "ui/Cp1251.h"
 #include "ui/DialogTemplate.h"
 #include "ui/DialogUnits.h"
+#include "ui/ResourceIconEngine.h"
 #include "ui/TemplateDialog.h"
-#include "ui/UiResources.h"
 
 using ui::ControlTemplate;
 using ui::Cp1251;
@@ -327,7 +327,7 @@ private slots:
 
     void hasTheIcons() {
         for (const int id : {129, 130, 133}) {
-            QVERIFY2(!ui::UiResources::Icon(id).availableSizes().isEmpty(),
+            QVERIFY2(!ui::ResourceIconEngine::Icon(id).availableSizes().isEmpty(),
                      qPrintable(QString::number(id)));
         }
     }
