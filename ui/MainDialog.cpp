@@ -8,6 +8,7 @@
 
 #include "ui/Cp1251.h"
 #include "ui/LogCategories.h"
+#include "ui/MessageBoxes.h"
 #include "ui/ResourceIconEngine.h"
 
 namespace ui {
@@ -220,10 +221,8 @@ void MainDialog::ShowErrorBox(control::ErrorBox which) {
     }
     // The tick must not wait for the user: the box opens without blocking, and the buttons
     // come back when it is closed.
-    auto* box = new QMessageBox(QMessageBox::Critical, kErrorCaption, text, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     // Over the window, but holding up neither the window nor the tray.
-    box->setWindowModality(Qt::NonModal);
+    QMessageBox* box = MessageBoxes::Make(QMessageBox::Critical, kErrorCaption, text, this);
     connect(box, &QMessageBox::finished, this, [this] {
         controller_.ErrorBoxClosed();
         ShowDirections();

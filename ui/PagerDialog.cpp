@@ -13,6 +13,7 @@
 
 #include "ui/Cp1251.h"
 #include "ui/LogCategories.h"
+#include "ui/MessageBoxes.h"
 
 namespace ui {
 
@@ -70,13 +71,10 @@ int PagerDialog::ShowMessage(const std::string& entry) {
 }
 
 QMessageBox* PagerDialog::MessageBox(const std::string& entry) {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, kMessageCaption,
-                                WrappableText(Cp1251::ToQString(entry)), QMessageBox::Ok);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     // The box waits for the user without holding up anything else: the main window, the tray
     // and further boxes stay usable.
-    box->setWindowModality(Qt::NonModal);
+    QMessageBox* box = MessageBoxes::Make(QMessageBox::NoIcon, kMessageCaption,
+                                          WrappableText(Cp1251::ToQString(entry)));
     // Wide enough for its whole caption in the window manager's title font, which is often
     // bold, beside the title bar's buttons.
     QFont titleFont = box->font();

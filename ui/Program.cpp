@@ -11,6 +11,7 @@
 #include "platform/ProcessMemory.h"
 #include "platform/UdpSocket.h"
 #include "ui/MainDialog.h"
+#include "ui/MessageBoxes.h"
 #include "ui/QtTraceSink.h"
 #include "ui/ResourceIconEngine.h"
 #include "ui/SingleInstance.h"
@@ -28,10 +29,11 @@ void RefuseHeldSession(const EditionDescription& edition, const QString& holder,
                        StopSignals& stopSignals) {
     const QString text = edition.sessionHeldFormat.arg(holder);
     std::cerr << text.toStdString() << std::endl;
-    QMessageBox box(QMessageBox::Critical, MainDialog::kErrorCaption, text, QMessageBox::Ok);
-    box.setWindowIcon(ResourceIconEngine::Icon(MainDialog::kWindowIcon));
-    QObject::connect(&stopSignals, &StopSignals::stopRequested, &box, &QMessageBox::reject);
-    box.exec();
+    MessageBoxes::Run(
+        QMessageBox::Critical, MainDialog::kErrorCaption, text, [&stopSignals](QMessageBox& box) {
+            box.setWindowIcon(ResourceIconEngine::Icon(MainDialog::kWindowIcon));
+            QObject::connect(&stopSignals, &StopSignals::stopRequested, &box, &QMessageBox::reject);
+        });
 }
 
 }  // namespace
@@ -51,7 +53,7 @@ int Program::Run(int argc, char** argv, const EditionDescription& edition) {
 
     // Without a usable IPv4 datagram socket nothing can work; say so before any window opens.
     if (!platform::UdpSocket::Open()) {
-        QMessageBox::information(nullptr, QString(), kSocketsFailedText);
+        MessageBoxes::Run(QMessageBox::Information, QString(), kSocketsFailedText);
         return 1;
     }
 

@@ -17,6 +17,7 @@
 
 #include "access/AccessController.h"
 #include "ui/Cp1251.h"
+#include "ui/MessageBoxes.h"
 
 namespace ui {
 
@@ -156,10 +157,9 @@ void SetupDialog::RefuseOverLongText(QLineEdit* edit, int limit) {
     edit->setFocus();
     edit->selectAll();
     // Over this dialog only, as the dialog itself is over the main window, whose tick goes on.
-    auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                                tooLongFormat_.arg(limit), QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    MessageBoxes::Make(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                       tooLongFormat_.arg(limit), this)
+        ->open();
 }
 
 void SetupDialog::ApplyLockRule() {

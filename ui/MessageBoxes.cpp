@@ -1,0 +1,33 @@
+#include "ui/MessageBoxes.h"
+
+namespace ui {
+
+namespace {
+
+void Shape(QMessageBox& box) {
+    // Texts from the server and from files are shown as they are, markup or not.
+    box.setTextFormat(Qt::PlainText);
+}
+
+}  // namespace
+
+QMessageBox* MessageBoxes::Make(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                                QWidget* owner) {
+    auto* box = new QMessageBox(icon, caption, text, QMessageBox::Ok, owner);
+    Shape(*box);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    return box;
+}
+
+void MessageBoxes::Run(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                       const std::function<void(QMessageBox&)>& prepare) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok);
+    Shape(box);
+    if (prepare) {
+        prepare(box);
+    }
+    box.exec();
+}
+
+}  // namespace ui
