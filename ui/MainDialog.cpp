@@ -50,7 +50,8 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock,
       trafficList_(ControlAs<QTreeWidget>(kTrafficListId)),
       tray_(edition, this),
       notifier_(windowTitle(), edition.desktopFileName),
-      tickTimer_(new QTimer(this)) {
+      rhythm_(controller_),
+      driver_(new RhythmDriver(rhythm_, this)) {
     loginEdit_->setMaxLength(static_cast<int>(control::AccessController::kLoginLimit));
     passwordEdit_->setMaxLength(static_cast<int>(control::AccessController::kPasswordLimit));
     // The program's icon, on every window of it: the pager and the message boxes too.
@@ -83,17 +84,10 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock,
     connect(ControlAs<QPushButton>(kPagerButtonId), &QPushButton::clicked, this,
             &MainDialog::OnPagerButton);
 
-    if (controller_.sleepDescriptor() >= 0) {
-        sleepNotifier_ =
-            new QSocketNotifier(controller_.sleepDescriptor(), QSocketNotifier::Read, this);
-        connect(sleepNotifier_, &QSocketNotifier::activated, this, &MainDialog::OnSleepEvents);
-    }
+    connect(driver_, &RhythmDriver::woke, this, &MainDialog::ShowOutcome);
     controller_.ConnectAtStart();
     ShowDirections();
-
-    connect(tickTimer_, &QTimer::timeout, this, &MainDialog::OnTick);
-    tickTimer_->start(kTickMilliseconds);
-    WatchForKeyReply();
+    driver_->Arm();
 
     // The window takes the focus itself unless the login box is to have it, so that showing
     // it does not hand the focus to the first control.
@@ -146,7 +140,7 @@ void MainDialog::ShowDirections() {
 void MainDialog::ConnectDirection(control::Direction direction) {
     controller_.ConnectDirection(direction, TypedLoginData());
     ShowDirections();
-    WatchForKeyReply();
+    driver_->Arm();
 }
 
 void MainDialog::OnDisconnectButton() {
@@ -190,7 +184,7 @@ void MainDialog::OnMenuCommand(int command) {
 void MainDialog::ConnectFromMenu() {
     controller_.Connect(TypedLoginData());
     ShowDirections();
-    WatchForKeyReply();
+    driver_->Arm();
 }
 
 void MainDialog::DisconnectFromMenu() {
@@ -231,25 +225,16 @@ void MainDialog::ShowErrorBox(control::ErrorBox which) {
 }
 
 void MainDialog::OnTick() {
-    ShowOutcome(controller_.Tick());
+    driver_->Wake(control::SessionRhythm::Cause::Tick);
 }
 
-void MainDialog::OnSleepEvents() {
-    const control::TickOutcome outcome = controller_.ProcessSleepEvents();
+void MainDialog::ShowOutcome(const control::TickOutcome& outcome) {
     if (outcome.sleep.sleeping) {
         qCDebug(lcUi) << (outcome.sleep.loggedOut ? "sleeping: logged out" : "sleeping");
     }
     if (outcome.sleep.resumed) {
         qCDebug(lcUi) << (outcome.sleep.loggingIn ? "resumed: logging in" : "resumed");
     }
-    // The bus is gone: its descriptor would stay readable for ever.
-    if (controller_.sleepDescriptor() < 0) {
-        sleepNotifier_->setEnabled(false);
-    }
-    ShowOutcome(outcome);
-}
-
-void MainDialog::ShowOutcome(const control::TickOutcome& outcome) {
     if (outcome.errorBox != control::ErrorBox::None) {
         ShowErrorBox(outcome.errorBox);
         return;
@@ -275,30 +260,6 @@ void MainDialog::ShowOutcome(const control::TickOutcome& outcome) {
     if (controller_.FirstAccessPending() && tray_.HideWindow()) {
         controller_.FirstAccessHandled();
     }
-    WatchForKeyReply();
-}
-
-void MainDialog::WatchForKeyReply() {
-    const int descriptor = closed_ ? -1 : controller_.keyReplyDescriptor();
-    // The session's socket stays the same for the whole run: one notifier serves every login.
-    if (descriptor >= 0 && keyReplyNotifier_ == nullptr) {
-        keyReplyNotifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-        connect(keyReplyNotifier_, &QSocketNotifier::activated, this,
-                &MainDialog::OnKeyReplyReadable);
-    }
-    if (keyReplyNotifier_ != nullptr) {
-        keyReplyNotifier_->setEnabled(descriptor >= 0);
-    }
-}
-
-void MainDialog::OnKeyReplyReadable() {
-    keyReplyNotifier_->setEnabled(false);
-    // The tick's rhythm starts again from here, so the next step, the first keep-alive,
-    // still comes a whole tick after the access request.
-    if (tickTimer_->isActive()) {
-        tickTimer_->start(kTickMilliseconds);
-    }
-    ShowOutcome(controller_.KeyReplyReadable());
 }
 
 void MainDialog::ShowStatistics() {
@@ -351,13 +312,7 @@ void MainDialog::ClosePath() {
     }
     closed_ = true;
     qCDebug(lcUi) << "closing";
-    tickTimer_->stop();
-    if (keyReplyNotifier_ != nullptr) {
-        keyReplyNotifier_->setEnabled(false);
-    }
-    if (sleepNotifier_ != nullptr) {
-        sleepNotifier_->setEnabled(false);
-    }
+    driver_->Stop();
     controller_.Close();
     tray_.Remove();
     emit closed();

@@ -4,17 +4,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSocketNotifier>
-#include <QTimer>
 #include <QTreeWidget>
 
+#include <array>
 #include <memory>
 
 #include "access/AccessController.h"
+#include "access/SessionRhythm.h"
 #include "platform/Clock.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/EditionDescription.h"
 #include "ui/PagerDialog.h"
+#include "ui/RhythmDriver.h"
 #include "ui/SetupDialog.h"
 #include "ui/TemplateDialog.h"
 #include "ui/TrayIcon.h"
@@ -55,8 +56,6 @@ public:
     // The caption of the program's error boxes.
     static constexpr char kErrorCaption[] = "Error";
 
-    static constexpr int kTickMilliseconds = 1000;
-
     // Builds the window over a controller that loads the settings and the history, adds the
     // tray icon, connects at start when so configured and starts the tick. The clock gives the
     // time in seconds; the sleep monitor, where there is one, tells of the machine's sleep.
@@ -64,10 +63,8 @@ public:
                std::unique_ptr<platform::SleepMonitor> sleepMonitor = nullptr);
     ~MainDialog() override;
 
-    // One tick of the status refresh; the timer calls it every second.
+    // One tick of the status refresh, as the rhythm's timer brings it every second.
     void OnTick();
-    // The sleep monitor has news: the face follows what the session did about it.
-    void OnSleepEvents();
 
     // With directions: the direction buttons.
     void ConnectDirection(control::Direction direction);
@@ -118,9 +115,6 @@ private:
     void NotifyLossOrReturn(bool lost);
     // What a screen reader says of the state lamp.
     void NameStateLamp();
-    // While a login waits for its key reply, a readable socket steps at once, once per login.
-    void WatchForKeyReply();
-    void OnKeyReplyReadable();
 
     EditionDescription edition_;
     control::AccessController controller_;
@@ -139,11 +133,8 @@ private:
 
     TrayIcon tray_;
     DesktopNotifier notifier_;
-    QTimer* tickTimer_;
-    // Made at the first login: the session's socket, watched while a KeyReply is due.
-    QSocketNotifier* keyReplyNotifier_ = nullptr;
-    // Null without a sleep monitor to watch.
-    QSocketNotifier* sleepNotifier_ = nullptr;
+    control::SessionRhythm rhythm_;
+    RhythmDriver* driver_;
 
     bool closed_ = false;
     bool painted_ = false;

@@ -1,7 +1,6 @@
 #include "support/MainWindowHarness.h"
 
 #include <QMessageBox>
-#include <QTimer>
 #include <QtTest>
 
 #include "support/MessageBoxes.h"
@@ -16,7 +15,7 @@ MainWindowHarness::MainWindowHarness(const ui::EditionDescription& edition,
                                      const std::vector<std::string>& serverOptions)
     : ServedDirectory(stored, serverOptions) {
     window = std::make_unique<MainDialog>(edition, Clock());
-    window->findChild<QTimer*>()->stop();
+    window->findChild<ui::RhythmDriver*>()->SetOwnTicks(false);
 }
 
 MainWindowHarness::~MainWindowHarness() {

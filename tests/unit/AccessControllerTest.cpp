@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "access/Editions.h"
+#include "access/SessionRhythm.h"
 #include "support/ScratchDirectory.h"
 #include "support/ServedDirectory.h"
 #include "support/TestData.h"
@@ -591,6 +593,32 @@ TEST(LegacyAccessControllerTest, ConnectWhileConnectedOnlyClearsTheStatistics) {
     EXPECT_FALSE(harness.Serve());
     EXPECT_EQ(harness.controller.sessionState(), SessionState::WaitInterval);
     EXPECT_TRUE(harness.controller.connected());
+}
+
+// The rhythm every front end waits by: a tick a second without a burst after a pause, the
+// KeyReply's step as soon as it can be read, which starts the interval again.
+TEST(SessionRhythmTest, TicksKeepTheirPaceAndTheKeyReplyStartsItAgain) {
+    using control::SessionRhythm;
+    Harness harness;
+    SessionRhythm::TimePoint steady{};
+    SessionRhythm rhythm(harness.controller, [&steady] { return steady; });
+    const SessionRhythm::TimePoint start = steady;
+    EXPECT_EQ(rhythm.Next().tickAt, start + SessionRhythm::kTickInterval);
+    EXPECT_EQ(rhythm.Next().keyReply, -1);
+
+    steady += std::chrono::seconds(5);
+    rhythm.Wake(SessionRhythm::Cause::Tick);
+    EXPECT_EQ(rhythm.Next().tickAt, steady);
+    rhythm.Wake(SessionRhythm::Cause::Tick);
+    EXPECT_EQ(rhythm.Next().tickAt, steady + SessionRhythm::kTickInterval);
+
+    harness.controller.ConnectDirection(control::Direction::Local, harness.Typed());
+    ASSERT_GE(rhythm.Next().keyReply, 0);
+    ASSERT_TRUE(harness.Serve());
+    steady += std::chrono::milliseconds(300);
+    EXPECT_TRUE(rhythm.Wake(SessionRhythm::Cause::KeyReply).faceTurned);
+    EXPECT_EQ(rhythm.Next().tickAt, steady + SessionRhythm::kTickInterval);
+    EXPECT_EQ(rhythm.Next().keyReply, -1);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "tools/access-session/HeadlessSession.h"
 
-#include <algorithm>
-#include <chrono>
-
 #include "platform/Windows1251.h"
 #include "tools/access-session/StopSignalWait.h"
 #include "tools/common/ToolMain.h"
@@ -15,7 +12,8 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, EventPrinter& pr
     : options_(options),
       printer_(printer),
       controller_(options.edition, std::move(clock), platform::BootClock(),
-                  std::move(sleepMonitor)) {}
+                  std::move(sleepMonitor)),
+      rhythm_(controller_) {}
 
 int HeadlessSession::Run() {
     if (controller_.settingsUnreadable()) {
@@ -37,28 +35,19 @@ int HeadlessSession::Run() {
                                      : std::string());
     controller_.ConnectStored(direction);
 
-    const auto tick = std::chrono::milliseconds(kTickMilliseconds);
-    auto deadline = std::chrono::steady_clock::now() + tick;
     for (;;) {
-        const StopSignalWait::Wake wake = stopSignals.WaitUntil(
-            deadline, controller_.sleepDescriptor(), controller_.keyReplyDescriptor());
+        const control::SessionRhythm::Wait wait = rhythm_.Next();
+        const StopSignalWait::Wake wake =
+            stopSignals.WaitUntil(wait.tickAt, wait.sleepNews, wait.keyReply);
         if (wake == StopSignalWait::Wake::Stop) {
             Stop();
             return tools::kExitSuccess;
         }
-        control::TickOutcome outcome;
-        if (wake == StopSignalWait::Wake::FirstReadable) {
-            outcome = controller_.ProcessSleepEvents();
-        } else if (wake == StopSignalWait::Wake::SecondReadable) {
-            // As in the window: the next step, the first keep-alive, still comes a whole tick
-            // after the access request.
-            deadline = std::chrono::steady_clock::now() + tick;
-            outcome = controller_.KeyReplyReadable();
-        } else {
-            // After the process was stopped the missed ticks are not made up in a burst.
-            deadline = std::max(deadline + tick, std::chrono::steady_clock::now());
-            outcome = controller_.Tick();
-        }
+        using Cause = control::SessionRhythm::Cause;
+        const Cause cause = wake == StopSignalWait::Wake::FirstReadable    ? Cause::SleepNews
+                            : wake == StopSignalWait::Wake::SecondReadable ? Cause::KeyReply
+                                                                           : Cause::Tick;
+        const control::TickOutcome outcome = rhythm_.Wake(cause);
         if (const std::optional<int> status = Show(outcome)) {
             return *status;
         }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "access/AccessController.h"
+#include "access/SessionRhythm.h"
 #include "platform/Clock.h"
 #include "platform/SleepMonitor.h"
 #include "tools/access-session/EventPrinter.h"
@@ -19,7 +20,6 @@ class HeadlessSession {
 public:
     static constexpr int kExitBadLogin = 3;
     static constexpr int kExitNoAnswer = 4;
-    static constexpr int kTickMilliseconds = 1000;
 
     // Works in the current directory, whose settings and history the controller loads; the
     // sleep monitor, where there is one, tells of the machine's sleep.
@@ -43,6 +43,7 @@ private:
     const SessionOptions& options_;
     EventPrinter& printer_;
     control::AccessController controller_;
+    control::SessionRhythm rhythm_;
 };
 
 }  // namespace access_session
