@@ -53,7 +53,7 @@ void RhythmDriver::Wake(Cause cause) {
             notifier->setEnabled(false);
         }
     }
-    emit woke(rhythm_.Wake(cause));
+    emit woke(rhythm_.Wake(cause), cause);
     Arm();
 }
 

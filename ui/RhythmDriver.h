@@ -29,7 +29,8 @@ public:
     void Wake(control::SessionRhythm::Cause cause);
 
 signals:
-    void woke(const control::TickOutcome& outcome);
+    // What the wake-up changed, and what woke the rhythm.
+    void woke(const control::TickOutcome& outcome, control::SessionRhythm::Cause cause);
 
 private:
     // Keeps notifier watching descriptor (none: -1), made anew when the descriptor changes.

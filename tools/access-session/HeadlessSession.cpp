@@ -36,18 +36,13 @@ int HeadlessSession::Run() {
     controller_.ConnectStored(direction);
 
     for (;;) {
-        const control::SessionRhythm::Wait wait = rhythm_.Next();
-        const StopSignalWait::Wake wake =
-            stopSignals.WaitUntil(wait.tickAt, wait.sleepNews, wait.keyReply);
-        if (wake == StopSignalWait::Wake::Stop) {
+        const std::optional<control::SessionRhythm::Cause> cause =
+            stopSignals.WaitFor(rhythm_.Next());
+        if (!cause) {
             Stop();
             return tools::kExitSuccess;
         }
-        using Cause = control::SessionRhythm::Cause;
-        const Cause cause = wake == StopSignalWait::Wake::FirstReadable    ? Cause::SleepNews
-                            : wake == StopSignalWait::Wake::SecondReadable ? Cause::KeyReply
-                                                                           : Cause::Tick;
-        const control::TickOutcome outcome = rhythm_.Wake(cause);
+        const control::TickOutcome outcome = rhythm_.Wake(*cause);
         if (const std::optional<int> status = Show(outcome)) {
             return *status;
         }

@@ -82,4 +82,20 @@ StopSignalWait::Wake StopSignalWait::WaitUntil(std::chrono::steady_clock::time_p
     }
 }
 
+std::optional<control::SessionRhythm::Cause> StopSignalWait::WaitFor(
+    const control::SessionRhythm::Wait& wait) {
+    using Cause = control::SessionRhythm::Cause;
+    switch (WaitUntil(wait.tickAt, wait.sleepNews, wait.keyReply)) {
+        case Wake::Stop:
+            return std::nullopt;
+        case Wake::FirstReadable:
+            return Cause::SleepNews;
+        case Wake::SecondReadable:
+            return Cause::KeyReply;
+        case Wake::Deadline:
+            break;
+    }
+    return Cause::Tick;
+}
+
 }  // namespace access_session
