@@ -1,5 +1,7 @@
 #include "tools/access-server/AccessServer.h"
 
+#include <poll.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -76,9 +78,17 @@ UdpSocket::Endpoint AccessServer::LocalEndpoint() const {
     return socket_.LocalEndpoint().value_or(options_.listen);
 }
 
-void AccessServer::Run(const volatile std::sig_atomic_t& stopRequested) {
-    while (stopRequested == 0) {
-        ServeOne(kPollMs);
+void AccessServer::Run(platform::StopSignalSet& stopSignals) {
+    std::array<pollfd, 2> entries{pollfd{stopSignals.descriptor(), POLLIN, 0},
+                                  pollfd{socket_.descriptor(), POLLIN, 0}};
+    while (!stopSignals.Requested()) {
+        if (::poll(entries.data(), entries.size(), -1) < 0 && errno != EINTR) {
+            platform::ExitOnFatalError(std::string("the readiness poll failed: ") +
+                                       std::strerror(errno));
+        }
+        // Everything queued is answered before the server stops.
+        while (ServeOne(0)) {
+        }
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,6 +11,7 @@
 
 #include "cipher/BlockCipher.h"
 #include "platform/Clock.h"
+#include "platform/StopSignalSet.h"
 #include "platform/UdpSocket.h"
 #include "session/PacketCodec.h"
 #include "tools/access-server/ServerOptions.h"
@@ -23,8 +23,6 @@ namespace access_server {
 // received or sent to the log. Keys and passwords never reach the log.
 class AccessServer {
 public:
-    // Readiness waits are bounded so that a stop request is seen promptly.
-    static constexpr int kPollMs = 200;
     // How much each class counter grows per reply after the first one of a session.
     static constexpr std::int64_t kGrowthPerReply = 64 * 1024;
 
@@ -34,8 +32,8 @@ public:
 
     platform::UdpSocket::Endpoint LocalEndpoint() const;
 
-    // Serves until stopRequested turns non-zero.
-    void Run(const volatile std::sig_atomic_t& stopRequested);
+    // Serves until a stop signal comes.
+    void Run(platform::StopSignalSet& stopSignals);
     // Handles the next datagram if one arrives within timeoutMs; false when none came.
     bool ServeOne(int timeoutMs);
 

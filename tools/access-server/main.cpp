@@ -1,32 +1,16 @@
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
 
 #include "platform/Clock.h"
+#include "platform/StopSignalSet.h"
 #include "platform/UdpSocket.h"
 #include "tools/access-server/AccessServer.h"
 #include "tools/access-server/ServerOptions.h"
 #include "tools/common/ToolMain.h"
 
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void OnStopSignal(int) {
-    stopRequested = 1;
-}
-
-// Without SA_RESTART the server's readiness wait returns at once when a signal arrives.
-void InstallStopHandlers() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
 
 std::string EndpointText(const platform::UdpSocket::Endpoint& endpoint) {
     return platform::UdpSocket::AddressToText(endpoint.address) + ":" +
@@ -35,7 +19,7 @@ std::string EndpointText(const platform::UdpSocket::Endpoint& endpoint) {
 
 // Serves until a stop signal comes.
 int Serve(const access_server::ServerOptions& options) {
-    InstallStopHandlers();
+    platform::StopSignalSet stopSignals;
     auto server = access_server::AccessServer::Open(options, std::cout, platform::SystemClock());
     if (!server) {
         std::cerr << "access-server: cannot listen on " << EndpointText(options.listen) << ": "
@@ -43,7 +27,7 @@ int Serve(const access_server::ServerOptions& options) {
         return tools::kExitFailure;
     }
     std::cout << "listening on " << EndpointText(server->LocalEndpoint()) << std::endl;
-    server->Run(stopRequested);
+    server->Run(stopSignals);
     return tools::kExitSuccess;
 }
 

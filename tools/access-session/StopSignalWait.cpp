@@ -1,8 +1,6 @@
 #include "tools/access-session/StopSignalWait.h"
 
 #include <poll.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -11,7 +9,6 @@
 #include <string>
 
 #include "platform/FatalError.h"
-#include "platform/StopSignalSet.h"
 
 namespace access_session {
 
@@ -26,31 +23,6 @@ timespec ToTimespec(std::chrono::steady_clock::duration duration) {
 
 }  // namespace
 
-StopSignalWait::StopSignalWait() {
-    sigemptyset(&stopSignals_);
-    for (const int signal : platform::StopSignalSet::Handled()) {
-        sigaddset(&stopSignals_, signal);
-    }
-    ::sigprocmask(SIG_BLOCK, &stopSignals_, &previousMask_);
-    signalDescriptor_ = ::signalfd(-1, &stopSignals_, SFD_CLOEXEC);
-    if (signalDescriptor_ < 0) {
-        platform::ExitOnFatalError(std::string("cannot wait for the stop signals: ") +
-                                   std::strerror(errno));
-    }
-}
-
-StopSignalWait::~StopSignalWait() {
-    ::close(signalDescriptor_);
-    // The program is ending: a stop that is still pending must not end it by its default
-    // action once the signals are let through again.
-    for (const int signal : platform::StopSignalSet::kSignals) {
-        if (sigismember(&stopSignals_, signal) == 1) {
-            ::signal(signal, SIG_IGN);
-        }
-    }
-    ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
-}
-
 StopSignalWait::Wake StopSignalWait::WaitUntil(std::chrono::steady_clock::time_point deadline,
                                                int first, int second) {
     for (;;) {
@@ -59,7 +31,7 @@ StopSignalWait::Wake StopSignalWait::WaitUntil(std::chrono::steady_clock::time_p
             return Wake::Deadline;
         }
         // A negative descriptor is skipped by ppoll.
-        std::array<pollfd, 3> entries{pollfd{signalDescriptor_, POLLIN, 0},
+        std::array<pollfd, 3> entries{pollfd{signals_.descriptor(), POLLIN, 0},
                                       pollfd{first, POLLIN, 0}, pollfd{second, POLLIN, 0}};
         const timespec timeout = ToTimespec(left);
         if (::ppoll(entries.data(), entries.size(), &timeout, nullptr) < 0) {
@@ -70,7 +42,7 @@ StopSignalWait::Wake StopSignalWait::WaitUntil(std::chrono::steady_clock::time_p
             platform::ExitOnFatalError(std::string("cannot wait for the next tick: ") +
                                        std::strerror(errno));
         }
-        if (entries[0].revents != 0) {
+        if (entries[0].revents != 0 && signals_.Requested()) {
             return Wake::Stop;
         }
         if (entries[1].revents != 0) {
