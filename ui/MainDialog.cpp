@@ -26,12 +26,6 @@ void SetTextIfChanged(Control* control, const QString& text) {
     }
 }
 
-void SetTextIfChanged(QTreeWidgetItem* item, int column, const QString& text) {
-    if (item->text(column) != text) {
-        item->setText(column, text);
-    }
-}
-
 }  // namespace
 
 MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock,
@@ -47,9 +41,9 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock,
       stateLamp_(ControlAs<QLabel>(kStateLampId)),
       balanceLabel_(ControlAs<QLabel>(kBalanceId)),
       quotaLabel_(ControlAs<QLabel>(kQuotaId)),
-      trafficList_(ControlAs<QTreeWidget>(kTrafficListId)),
+      trafficList_(ControlAs<QTreeWidget>(kTrafficListId), edition),
       tray_(edition, this),
-      notifier_(windowTitle(), edition.desktopFileName),
+      notices_(windowTitle(), edition),
       rhythm_(controller_),
       driver_(new RhythmDriver(rhythm_, this)) {
     loginEdit_->setMaxLength(static_cast<int>(control::AccessController::kLoginLimit));
@@ -61,9 +55,6 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock,
     tray_.Show();
     NameStateLamp();
 
-    trafficList_->setHeaderLabels({edition_.trafficColumn, edition_.totalColumn});
-    trafficList_->setColumnWidth(0, edition_.trafficColumnWidth);
-    trafficList_->setColumnWidth(1, edition_.totalColumnWidth);
     PushTexts();
 
     auto* disconnectButton = ControlAs<QPushButton>(kDisconnectButtonId);
@@ -208,14 +199,11 @@ void MainDialog::ShowErrorBox(control::ErrorBox which) {
     qCDebug(lcUi) << "error box:" << text;
     // A restart that fails like the last one says nothing new: while that box is open no
     // other joins it, or a weekend away would leave thousands on screen.
-    for (const QMessageBox* open : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
-        if (open->isVisible() && open->text() == text) {
-            return;
-        }
+    if (MessageBoxes::IsOpenOver(this, text)) {
+        return;
     }
-    // The tick must not wait for the user: the box opens without blocking, and the buttons
-    // come back when it is closed.
-    // Over the window, but holding up neither the window nor the tray.
+    // The tick must not wait for the user: the box opens over the window without holding it
+    // or the tray up, and the buttons come back when it is closed.
     QMessageBox* box = MessageBoxes::Make(QMessageBox::Critical, kErrorCaption, text, this);
     connect(box, &QMessageBox::finished, this, [this] {
         controller_.ErrorBoxClosed();
@@ -229,12 +217,6 @@ void MainDialog::OnTick() {
 }
 
 void MainDialog::ShowOutcome(const control::TickOutcome& outcome) {
-    if (outcome.sleep.sleeping) {
-        qCDebug(lcUi) << (outcome.sleep.loggedOut ? "sleeping: logged out" : "sleeping");
-    }
-    if (outcome.sleep.resumed) {
-        qCDebug(lcUi) << (outcome.sleep.loggingIn ? "resumed: logging in" : "resumed");
-    }
     if (outcome.errorBox != control::ErrorBox::None) {
         ShowErrorBox(outcome.errorBox);
         return;
@@ -253,7 +235,7 @@ void MainDialog::ShowOutcome(const control::TickOutcome& outcome) {
         ShowStatistics();
     }
     if (outcome.faceTurned) {
-        NotifyLossOrReturn(outcome.accessLost);
+        notices_.FaceTurned(controller_.connected(), outcome.accessLost, isHidden());
         SwitchFace();
     }
     // Without a tray yet (a panel still starting) the window waits for one to hide into.
@@ -263,33 +245,8 @@ void MainDialog::ShowOutcome(const control::TickOutcome& outcome) {
 }
 
 void MainDialog::ShowStatistics() {
-    const std::vector<control::TrafficRow>& rows = controller_.trafficRows();
-    // The same number of classes as before are updated where they stand; another number
-    // rebuilds the list.
-    if (trafficList_->topLevelItemCount() != static_cast<int>(rows.size())) {
-        trafficList_->clear();
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            trafficList_->addTopLevelItem(new QTreeWidgetItem);
-        }
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        QTreeWidgetItem* item = trafficList_->topLevelItem(static_cast<int>(i));
-        SetTextIfChanged(item, 0, Cp1251::ToQString(rows[i].label));
-        SetTextIfChanged(item, 1, Cp1251::ToQString(rows[i].megabytes));
-    }
+    trafficList_.Show(controller_.trafficRows());
     PushTexts();
-}
-
-void MainDialog::NotifyLossOrReturn(bool lost) {
-    if (lost && isHidden()) {
-        notifier_.Notify(edition_.connectionLostText);
-        lossNotified_ = true;
-    } else if (controller_.connected() && lossNotified_) {
-        if (isHidden()) {
-            notifier_.Notify(edition_.connectionRestoredText);
-        }
-        lossNotified_ = false;
-    }
 }
 
 void MainDialog::SwitchFace() {

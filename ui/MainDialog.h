@@ -12,12 +12,13 @@
 #include "access/AccessController.h"
 #include "access/SessionRhythm.h"
 #include "platform/Clock.h"
-#include "ui/DesktopNotifier.h"
+#include "ui/ConnectionNotices.h"
 #include "ui/EditionDescription.h"
 #include "ui/PagerDialog.h"
 #include "ui/RhythmDriver.h"
 #include "ui/SetupDialog.h"
 #include "ui/TemplateDialog.h"
+#include "ui/TrafficList.h"
 #include "ui/TrayIcon.h"
 
 namespace ui {
@@ -110,9 +111,6 @@ private:
     void ShowOutcome(const control::TickOutcome& outcome);
     void ShowStatistics();
     void SwitchFace();
-    // A connection lost, or restored after a loss, while the window is hidden says so on the
-    // desktop: nobody sees the face change.
-    void NotifyLossOrReturn(bool lost);
     // What a screen reader says of the state lamp.
     void NameStateLamp();
 
@@ -129,17 +127,15 @@ private:
     QLabel* stateLamp_;
     QLabel* balanceLabel_;
     QLabel* quotaLabel_;
-    QTreeWidget* trafficList_;
+    TrafficList trafficList_;
 
     TrayIcon tray_;
-    DesktopNotifier notifier_;
+    ConnectionNotices notices_;
     control::SessionRhythm rhythm_;
     RhythmDriver* driver_;
 
     bool closed_ = false;
     bool painted_ = false;
-    // A lost connection was notified while the window was hidden; its return is notified too.
-    bool lossNotified_ = false;
 };
 
 }  // namespace ui

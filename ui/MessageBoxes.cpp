@@ -20,6 +20,15 @@ QMessageBox* MessageBoxes::Make(QMessageBox::Icon icon, const QString& caption, 
     return box;
 }
 
+bool MessageBoxes::IsOpenOver(const QWidget* owner, const QString& text) {
+    for (const QMessageBox* open : owner->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible() && open->text() == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void MessageBoxes::Run(QMessageBox::Icon icon, const QString& caption, const QString& text,
                        const std::function<void(QMessageBox&)>& prepare) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok);

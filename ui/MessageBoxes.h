@@ -19,6 +19,9 @@ public:
     static QMessageBox* Make(QMessageBox::Icon icon, const QString& caption, const QString& text,
                              QWidget* owner = nullptr);
 
+    // A box with this text is on screen over owner.
+    static bool IsOpenOver(const QWidget* owner, const QString& text);
+
     // Shows a box owned by no window and returns once it is closed; prepare, when given, adds
     // to it first (an icon, a signal that closes it).
     static void Run(QMessageBox::Icon icon, const QString& caption, const QString& text,

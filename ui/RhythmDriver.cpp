@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "ui/LogCategories.h"
+
 namespace ui {
 
 using Cause = control::SessionRhythm::Cause;
@@ -53,7 +55,14 @@ void RhythmDriver::Wake(Cause cause) {
             notifier->setEnabled(false);
         }
     }
-    emit woke(rhythm_.Wake(cause), cause);
+    const control::TickOutcome outcome = rhythm_.Wake(cause);
+    if (outcome.sleep.sleeping) {
+        qCDebug(lcUi) << (outcome.sleep.loggedOut ? "sleeping: logged out" : "sleeping");
+    }
+    if (outcome.sleep.resumed) {
+        qCDebug(lcUi) << (outcome.sleep.loggingIn ? "resumed: logging in" : "resumed");
+    }
+    emit woke(outcome, cause);
     Arm();
 }
 
