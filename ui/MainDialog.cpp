@@ -51,7 +51,9 @@ MainDialog::MainDialog(const EditionDescription& edition, platform::Clock clock,
     // The program's icon, on every window of it: the pager and the message boxes too.
     QApplication::setWindowIcon(ResourceIconEngine::Icon(kWindowIcon));
 
-    connect(&tray_, &TrayIcon::commandChosen, this, &MainDialog::OnMenuCommand);
+    connect(&tray_, &TrayIcon::exitChosen, this, &QWidget::close);
+    connect(&tray_, &TrayIcon::connectChosen, this, &MainDialog::ConnectFromMenu);
+    connect(&tray_, &TrayIcon::disconnectChosen, this, &MainDialog::DisconnectFromMenu);
     tray_.Show();
     NameStateLamp();
 
@@ -151,27 +153,6 @@ void MainDialog::OnPagerButton() {
     pager().DoModal(this);
 }
 
-void MainDialog::OnMenuCommand(int command) {
-    switch (command) {
-        case kExitCommand:
-        case kConnectedExitCommand:
-            close();
-            break;
-        case kRestoreCommand:
-        case kConnectedRestoreCommand:
-            RestoreWindow();
-            break;
-        case kConnectCommand:
-            ConnectFromMenu();
-            break;
-        case kDisconnectCommand:
-            DisconnectFromMenu();
-            break;
-        default:
-            break;
-    }
-}
-
 void MainDialog::ConnectFromMenu() {
     controller_.Connect(TypedLoginData());
     ShowDirections();
@@ -181,10 +162,6 @@ void MainDialog::ConnectFromMenu() {
 void MainDialog::DisconnectFromMenu() {
     controller_.Disconnect();
     ShowDirections();
-}
-
-void MainDialog::RestoreWindow() {
-    tray_.RestoreWindow();
 }
 
 void MainDialog::NameStateLamp() {

@@ -44,13 +44,6 @@ public:
     static constexpr int kQuotaId = 1016;
     static constexpr int kPagerButtonId = 1017;
 
-    static constexpr int kExitCommand = 32771;
-    static constexpr int kRestoreCommand = 32772;
-    static constexpr int kConnectCommand = 32773;
-    static constexpr int kConnectedExitCommand = 32774;
-    static constexpr int kConnectedRestoreCommand = 32775;
-    static constexpr int kDisconnectCommand = 32776;
-
     static constexpr int kConnectedIcon = TrayIcon::kConnectedIcon;
     static constexpr int kNotConnectedIcon = TrayIcon::kNotConnectedIcon;
     static constexpr int kWindowIcon = 133;
@@ -73,11 +66,9 @@ public:
     // Runs the setup dialog and stores what the user confirmed.
     void OnSettingsButton();
     void OnPagerButton();
-    void OnMenuCommand(int command);
     // The menu's "Connect" and "Disconnect"; without directions also the two buttons.
     void ConnectFromMenu();
     void DisconnectFromMenu();
-    void RestoreWindow();
 
     // Logs out if access is granted and removes the tray icon; then closed() is emitted. Runs
     // once, whether the window is closed by the user, by a signal or by the desktop session.

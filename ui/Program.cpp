@@ -16,6 +16,7 @@
 #include "ui/ResourceIconEngine.h"
 #include "ui/SingleInstance.h"
 #include "ui/StopSignals.h"
+#include "ui/TrayIcon.h"
 
 namespace ui {
 
@@ -70,8 +71,8 @@ int Program::Run(int argc, char** argv, const EditionDescription& edition) {
     }
 
     MainDialog window(edition, platform::SystemClock(), platform::LogindSleepMonitor::Open());
-    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
-                     &MainDialog::RestoreWindow);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window.trayIcon(),
+                     &TrayIcon::RestoreWindow);
     QObject::connect(&window, &MainDialog::closed, &application, &QApplication::quit);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &window, &QWidget::close);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,

@@ -39,7 +39,7 @@ TrayIcon::TrayIcon(const EditionDescription& edition, QWidget* window)
     // usable and its command is handled as usual.
     for (QMenu* menu : {notConnectedMenu_.get(), connectedMenu_.get()}) {
         connect(menu, &QMenu::triggered, this,
-                [this](QAction* action) { emit commandChosen(action->data().toInt()); });
+                [this](QAction* action) { OnCommand(action->data().toInt()); });
     }
     window_->installEventFilter(this);
     item_->SetIcon(notConnectedImage_);
@@ -121,6 +121,27 @@ void TrayIcon::OnTrayChanged() {
     if (windowHidden_ && !IsAvailable()) {
         qCDebug(lcUi) << "tray: gone; the window comes back";
         RestoreWindow();
+    }
+}
+
+void TrayIcon::OnCommand(int command) {
+    switch (command) {
+        case kExitCommand:
+        case kConnectedExitCommand:
+            emit exitChosen();
+            break;
+        case kRestoreCommand:
+        case kConnectedRestoreCommand:
+            RestoreWindow();
+            break;
+        case kConnectCommand:
+            emit connectChosen();
+            break;
+        case kDisconnectCommand:
+            emit disconnectChosen();
+            break;
+        default:
+            break;
     }
 }
 

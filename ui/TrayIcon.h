@@ -32,6 +32,13 @@ public:
     static constexpr int kConnectedMenuId = 132;
     static constexpr int kConnectedIcon = 129;
     static constexpr int kNotConnectedIcon = 130;
+    // The commands of the two menus.
+    static constexpr int kExitCommand = 32771;
+    static constexpr int kRestoreCommand = 32772;
+    static constexpr int kConnectCommand = 32773;
+    static constexpr int kConnectedExitCommand = 32774;
+    static constexpr int kConnectedRestoreCommand = 32775;
+    static constexpr int kDisconnectCommand = 32776;
 
     // The icon stands for window, whose caption names it where the host lists it.
     TrayIcon(const EditionDescription& edition, QWidget* window);
@@ -57,14 +64,17 @@ public:
     QSystemTrayIcon* systemTrayIcon() const { return systemTrayIcon_; }
 
 signals:
-    // A command chosen from the menu, by its id.
-    void commandChosen(int command);
+    // The commands chosen from either menu that are the window's; "Restore" is the icon's own.
+    void exitChosen();
+    void connectChosen();
+    void disconnectChosen();
 
 protected:
     // Follows the window's minimising.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void OnCommand(int command);
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
     // The image of the face shown now, which the current menu tells.
     const QIcon& CurrentImage() const;

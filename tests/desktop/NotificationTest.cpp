@@ -79,7 +79,7 @@ private slots:
         harness.Tick();
         QCOMPARE(window.shownConnected(), 0);
 
-        window.RestoreWindow();
+        window.trayIcon().RestoreWindow();
         harness.LogIn(control::Direction::Local);
         LoseAccess(harness);
         QTest::qWait(kQuietMilliseconds);

@@ -184,7 +184,7 @@ private slots:
         QTest::qWait(kSettleMilliseconds);
         QVERIFY(IsWithdrawn(window));
 
-        window.RestoreWindow();
+        window.trayIcon().RestoreWindow();
         QTRY_VERIFY(IsShownPainted(window));
         window.OnDisconnectButton();
         harness.Tick();

@@ -109,11 +109,11 @@ private slots:
         MainDialog& window = *harness.window;
         harness.LogIn(control::Direction::World);
         QCOMPARE(window.currentMenu()->actions()[0]->text(), QString("Отключиться"));
-        window.OnMenuCommand(MainDialog::kDisconnectCommand);
+        window.DisconnectFromMenu();
         QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, true}));
         harness.Tick();
         QCOMPARE(window.currentMenu()->actions()[0]->text(), QString("Подключиться"));
-        window.OnMenuCommand(MainDialog::kConnectCommand);
+        window.ConnectFromMenu();
         QCOMPARE(harness.Buttons(), (std::vector<bool>{true, true, false}));
         harness.Tick();
         QCOMPARE(window.shownConnected(), 1);
@@ -295,7 +295,7 @@ private slots:
         QVERIFY(window.ControlAs<QLineEdit>(MainDialog::kLoginId)->isReadOnly());
         QCOMPARE(window.setup().sessionLocked(), true);
         QCOMPARE(window.currentMenu()->actions()[0]->data().toInt(),
-                 MainDialog::kDisconnectCommand);
+                 ui::TrayIcon::kDisconnectCommand);
         // Without a system tray the window is never hidden where it could not come back.
         QVERIFY(window.isVisible());
 
