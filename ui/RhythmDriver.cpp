@@ -34,11 +34,7 @@ void RhythmDriver::Arm() {
 void RhythmDriver::Stop() {
     stopped_ = true;
     timer_.stop();
-    for (QSocketNotifier* notifier : {keyReply_, sleepNews_}) {
-        if (notifier != nullptr) {
-            notifier->setEnabled(false);
-        }
-    }
+    Unwatch();
 }
 
 void RhythmDriver::SetOwnTicks(bool on) {
@@ -50,11 +46,7 @@ void RhythmDriver::SetOwnTicks(bool on) {
 
 void RhythmDriver::Wake(Cause cause) {
     // A descriptor that stays readable must not wake the rhythm again before it is asked.
-    for (QSocketNotifier* notifier : {keyReply_, sleepNews_}) {
-        if (notifier != nullptr) {
-            notifier->setEnabled(false);
-        }
-    }
+    Unwatch();
     const control::TickOutcome outcome = rhythm_.Wake(cause);
     if (outcome.sleep.sleeping) {
         qCDebug(lcUi) << (outcome.sleep.loggedOut ? "sleeping: logged out" : "sleeping");
@@ -64,6 +56,14 @@ void RhythmDriver::Wake(Cause cause) {
     }
     emit woke(outcome, cause);
     Arm();
+}
+
+void RhythmDriver::Unwatch() {
+    for (QSocketNotifier* notifier : {keyReply_, sleepNews_}) {
+        if (notifier != nullptr) {
+            notifier->setEnabled(false);
+        }
+    }
 }
 
 void RhythmDriver::Watch(QSocketNotifier*& notifier, int descriptor, Cause cause) {

@@ -33,6 +33,7 @@ signals:
     void woke(const control::TickOutcome& outcome, control::SessionRhythm::Cause cause);
 
 private:
+    void Unwatch();
     // Keeps notifier watching descriptor (none: -1), made anew when the descriptor changes.
     void Watch(QSocketNotifier*& notifier, int descriptor, control::SessionRhythm::Cause cause);
 
