@@ -7,6 +7,7 @@
 #include "access/StatusFormat.h"
 #include "platform/Trace.h"
 #include "platform/VolumeSerial.h"
+#include "platform/Windows1251.h"
 #include "settings/TextRoutines.h"
 
 namespace control {
@@ -21,7 +22,8 @@ void TraceLine(const char* text) {
 
 AccessController::AccessController(const EditionRules& edition, platform::Clock clock,
                                    platform::Clock bootClock,
-                                   std::unique_ptr<platform::SleepMonitor> sleepMonitor)
+                                   std::unique_ptr<platform::SleepMonitor> sleepMonitor,
+                                   SettingsFile settingsFile)
     : edition_(edition),
       clock_(std::move(clock)),
       bootClock_(std::move(bootClock)),
@@ -30,7 +32,11 @@ AccessController::AccessController(const EditionRules& edition, platform::Clock 
                                               : session::AccessRequestForm::WithoutDirection),
       retryStamp_(clock_()),
       lastTickBoot_(bootClock_()) {
-    settings_.StartupLoad(edition_.settingsKeys, platform::VolumeSerial());
+    if (settingsFile == SettingsFile::Completed) {
+        settings_.StartupLoad(edition_.settingsKeys, platform::VolumeSerial());
+    } else {
+        settings_.Load(edition_.settingsKeys, platform::VolumeSerial());
+    }
     loginData_.login = settings_.store.Get(settings::SettingsValues::kLoginKey).value_or("");
     loginData_.password = settings_.ReadPassword();
 }
@@ -90,6 +96,7 @@ void AccessController::Disconnect() {
     retryStamp_ = clock_();
     session_.Disconnect();
     directions_ = DirectionSet{};
+    Publish();
 }
 
 std::int32_t AccessController::PortNumber(const std::string& portText) {
@@ -120,7 +127,69 @@ void AccessController::ErrorBoxClosed() {
     directions_ = DirectionSet{};
 }
 
+void AccessController::UsePassword(std::string password) {
+    loginData_.password = std::move(password);
+}
+
+void AccessController::PublishStatusAt(const std::string& path, const std::string& program) {
+    publisher_ = std::make_unique<StatusPublisher>(path, program);
+    Publish();
+}
+
+SessionStatus AccessController::Status() const {
+    SessionStatus status;
+    if (asleep_) {
+        status.state = "sleeping";
+    } else if (session_.accessGranted() != 0) {
+        status.state = "access-granted";
+    } else if (session_.state() == session::SessionState::Idle) {
+        status.state = "logged-out";
+    } else {
+        status.state = "logging-in";
+    }
+    if (direction_ != Direction::Unchosen) {
+        status.direction = Directions::Of(direction_).name;
+    }
+    status.statisticsRead = statisticsRead_;
+    status.balanceThousandths = session_.balance();
+    status.quotaBytes = session_.quota();
+    for (const session::TrafficRecord& record : session_.records()) {
+        status.traffic.push_back(
+            {.id = record.classId,
+             .name = platform::Windows1251::ToUtf8(StatusFormat::TrafficLabel(record)),
+             .bytes = record.bytes});
+    }
+    status.lastMessage = lastMessage_;
+    status.lastError = lastError_;
+    return status;
+}
+
+void AccessController::Publish(const TickOutcome& outcome) {
+    const std::int64_t now = clock_();
+    if (outcome.errorBox != ErrorBox::None || outcome.sleep.noAnswer) {
+        const bool badLogin = outcome.errorBox == ErrorBox::BadLogin;
+        lastError_ = {.time = now,
+                      .code = badLogin ? "bad-login" : "no-answer",
+                      .text = badLogin ? edition_.badLoginText : edition_.noAnswerText};
+    } else if (outcome.accessLost) {
+        lastError_ = {.time = now, .code = "lost", .text = edition_.lostText};
+    }
+    if (outcome.message) {
+        lastMessage_ = {.time = outcome.message->time,
+                        .text = platform::Windows1251::ToUtf8(outcome.message->text)};
+    }
+    if (publisher_) {
+        publisher_->Publish(Status(), now);
+    }
+}
+
 TickOutcome AccessController::Tick() {
+    TickOutcome outcome = Advance();
+    Publish(outcome);
+    return outcome;
+}
+
+TickOutcome AccessController::Advance() {
     TickOutcome outcome;
     if (sleepMonitor_ && sleepMonitor_->wantsProcessing()) {
         HandleSleepEvents(sleepMonitor_->Process(), outcome);
@@ -171,6 +240,7 @@ TickOutcome AccessController::Tick() {
         outcome.statisticsChanged = RefreshStatistics();
     }
     if (report.statisticsRead && session_.accessGranted() != 0) {
+        statisticsRead_ = true;
         outcome.figures = FiguresNews();
     }
     const std::int64_t now = clock_();
@@ -210,6 +280,7 @@ TickOutcome AccessController::ProcessSleepEvents() {
     if (sleepMonitor_) {
         HandleSleepEvents(sleepMonitor_->Process(), outcome);
     }
+    Publish(outcome);
     return outcome;
 }
 
@@ -314,6 +385,7 @@ session::SessionState AccessController::sessionState() const {
 void AccessController::StartLogin() {
     session_.Connect(LoginParameters());
     keyReplyStepTaken_ = false;
+    Publish();
 }
 
 void AccessController::StoreLoginData(const LoginData& typed) {

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "access/AccessResults.h"
 #include "access/Directions.h"
 #include "access/EditionRules.h"
+#include "access/SessionStatus.h"
+#include "access/StatusPublisher.h"
 #include "history/PagerHistory.h"
 #include "platform/Clock.h"
 #include "platform/SleepMonitor.h"
@@ -32,16 +35,22 @@ public:
     static constexpr std::size_t kLoginLimit = session::kLoginFieldSize;
     static constexpr std::size_t kPasswordLimit = session::kPasswordKeyLength;
     static constexpr std::size_t kServerIpLimit = 15;
+    // The settings file, in the current directory.
+    static constexpr const char* kSettingsFileName = settings::SettingsStore::kFileName;
     // The balance and the quota before the server has said anything.
     static constexpr char kInitialFigure[] = "0.0";
 
-    // Loads cln.ini (completing and rewriting it) from the current directory; history.ini is
-    // read when the history is first asked for. The clock gives the time in seconds; the boot
-    // clock, counting sleep, tells how long passed between ticks. Without a sleep monitor
-    // only that tells of a sleep.
+    // What the controller may do with cln.ini: the windows complete and rewrite it, a program
+    // without a window only reads it.
+    enum class SettingsFile { Completed, ReadOnly };
+
+    // Loads cln.ini from the current directory; history.ini is read when the history is first
+    // asked for. The clock gives the time in seconds; the boot clock, counting sleep, tells
+    // how long passed between ticks. Without a sleep monitor only that tells of a sleep.
     AccessController(const EditionRules& edition, platform::Clock clock,
                      platform::Clock bootClock = platform::BootClock(),
-                     std::unique_ptr<platform::SleepMonitor> sleepMonitor = nullptr);
+                     std::unique_ptr<platform::SleepMonitor> sleepMonitor = nullptr,
+                     SettingsFile settingsFile = SettingsFile::Completed);
 
     AccessController(const AccessController&) = delete;
     AccessController& operator=(const AccessController&) = delete;
@@ -72,6 +81,15 @@ public:
     void ApplySettings(const SetupValues& values, const LoginData& typed);
     // The box of a failed login was closed: every direction is open again.
     void ErrorBoxClosed();
+    // Logs in with this password instead of the stored one (a credential of the service
+    // manager), storing nothing.
+    void UsePassword(std::string password);
+
+    // From now until the controller ends, the session's status is kept at path for other
+    // programs to read, as program's.
+    void PublishStatusAt(const std::string& path, const std::string& program);
+    // The session as a program that asks is told it.
+    SessionStatus Status() const;
 
     // One step of the session, once a second. A tick that comes much later than the one before
     // (the machine slept, the process was stopped) finds a granted session lost: the server
@@ -123,6 +141,10 @@ public:
     const std::string& historyText();
 
 private:
+    // Tick without the status: the session's step and what follows from it.
+    TickOutcome Advance();
+    // Keeps the tick's error and message for the status, and publishes it where it is kept.
+    void Publish(const TickOutcome& outcome = {});
     // Starts a login with the login data in the direction in use.
     void StartLogin();
     // Adds an operator's message to the history and saves the history at once: a box left
@@ -182,6 +204,11 @@ private:
     // The login after a waking may find the network not yet back: its lack of an answer is
     // not told in a box.
     bool quietNoAnswer_ = false;
+    // A statistics reply has been read while access was granted, in this run.
+    bool statisticsRead_ = false;
+    std::optional<SessionStatus::Error> lastError_;
+    std::optional<SessionStatus::Message> lastMessage_;
+    std::unique_ptr<StatusPublisher> publisher_;
 };
 
 }  // namespace control

@@ -21,6 +21,8 @@ struct EditionRules {
     // The failures of a login, as the user is told of them (UTF-8).
     std::string noAnswerText;
     std::string badLoginText;
+    // A granted session that the server stopped answering (UTF-8).
+    std::string lostText;
 };
 
 }  // namespace control

@@ -13,13 +13,15 @@ const std::array<EditionRules, 2>& Table() {
          .name = "current",
          .program = "client",
          .noAnswerText = "Сервер не отвечает.",
-         .badLoginText = "Неверный пароль (логин)"},
+         .badLoginText = "Неверный пароль (логин)",
+         .lostText = "Соединение с сервером потеряно."},
         {.settingsKeys = settings::Edition::Legacy,
          .hasDirections = false,
          .name = "legacy",
          .program = "marvo",
          .noAnswerText = "Server not response",
-         .badLoginText = "Wrong login or password"},
+         .badLoginText = "Wrong login or password",
+         .lostText = "The connection to the server is lost."},
     }};
     return table;
 }

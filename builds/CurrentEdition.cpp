@@ -17,7 +17,7 @@ ui::EditionDescription CurrentEdition() {
     edition.connectedStateName = "Состояние: подключено";
     edition.notConnectedStateName = "Состояние: не подключено";
     edition.moreMessagesNote = "Следующие сообщения — в окне «Пейджер».";
-    edition.connectionLostText = "Соединение с сервером потеряно.";
+    edition.connectionLostText = QString::fromStdString(edition.rules.lostText);
     edition.connectionRestoredText = "Соединение с сервером восстановлено.";
     edition.tooLongFormat = "Введите не более %1 символов.";
     edition.sessionHeldFormat = "Сеанс этой папки уже ведёт другая программа: %1.";

@@ -17,7 +17,7 @@ ui::EditionDescription LegacyEdition() {
     edition.connectedStateName = "State: connected";
     edition.notConnectedStateName = "State: not connected";
     edition.moreMessagesNote = "Further messages are in the Pager window.";
-    edition.connectionLostText = "The connection to the server is lost.";
+    edition.connectionLostText = QString::fromStdString(edition.rules.lostText);
     edition.connectionRestoredText = "The connection to the server is restored.";
     edition.tooLongFormat = "Please enter no more than %1 characters.";
     edition.sessionHeldFormat = "Another program already has the session of this folder: %1.";

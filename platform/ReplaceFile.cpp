@@ -170,9 +170,11 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, unsigned newFi
     if (fd < 0) {
         return Refuse(path, "no temporary file");
     }
-    // Root saving a user's file must not hand it over to root.
+    // Root saving a user's file must not hand it over to root; its own need no handing back,
+    // which a sandbox that forbids changing owners allows.
+    const bool ownedAlready = old.st_uid == ::geteuid() && old.st_gid == ::getegid();
     const bool keepsOwner =
-        !replacing || ::geteuid() != 0 || ::fchown(fd, old.st_uid, old.st_gid) == 0;
+        !replacing || ::geteuid() != 0 || ownedAlready || ::fchown(fd, old.st_uid, old.st_gid) == 0;
     bool written = keepsOwner && (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) &&
                    WriteAll(fd, bytes) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;

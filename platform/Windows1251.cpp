@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace platform {
 
@@ -38,6 +39,52 @@ char ContinuationByte(unsigned bits) {
     return static_cast<char>(kContinuation | (bits & kPayloadMask));
 }
 
+// The forms of a UTF-8 sequence, by its first byte: the bits that tell the form, their value,
+// the length of the sequence and the lowest code point it may carry (lower ones are overlong).
+struct SequenceForm {
+    unsigned leadMask;
+    unsigned lead;
+    std::size_t length;
+    char32_t lowest;
+};
+
+constexpr std::array<SequenceForm, 4> kSequenceForms{{
+    {0x80, 0x00, 1, 0x0},
+    {0xE0, 0xC0, 2, 0x80},
+    {0xF0, 0xE0, 3, 0x800},
+    {0xF8, 0xF0, 4, 0x10000},
+}};
+constexpr unsigned kByteMask = 0xFF;
+constexpr unsigned kContinuationMask = 0xC0;
+constexpr char32_t kFirstSurrogate = 0xD800;
+constexpr char32_t kLastSurrogate = 0xDFFF;
+constexpr char32_t kHighestCodePoint = 0x10FFFF;
+
+// The code point of the UTF-8 sequence that text starts with, and the sequence's length; none
+// for bytes that are not UTF-8.
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text.front());
+    const auto form =
+        std::find_if(kSequenceForms.begin(), kSequenceForms.end(),
+                     [lead](const SequenceForm& f) { return (lead & f.leadMask) == f.lead; });
+    if (form == kSequenceForms.end() || text.size() < form->length) {
+        return std::nullopt;
+    }
+    char32_t code = lead & ~form->leadMask & kByteMask;
+    for (std::size_t i = 1; i < form->length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & kContinuationMask) != kContinuation) {
+            return std::nullopt;
+        }
+        code = (code << kPayloadBits) | (next & kPayloadMask);
+    }
+    const bool surrogate = code >= kFirstSurrogate && code <= kLastSurrogate;
+    if (code < form->lowest || surrogate || code > kHighestCodePoint) {
+        return std::nullopt;
+    }
+    return std::pair{code, form->length};
+}
+
 void AppendUtf8(std::string& text, char16_t code) {
     if (code < kOneByteLimit) {
         text.push_back(static_cast<char>(code));
@@ -60,6 +107,26 @@ std::string Windows1251::ToUtf8(std::string_view bytes) {
         AppendUtf8(text, ToCodePoint(byte));
     }
     return text;
+}
+
+std::optional<std::string> Windows1251::FromUtf8(std::string_view text, std::string& error) {
+    std::string bytes;
+    std::size_t at = 0;
+    for (std::size_t character = 1; at < text.size(); ++character) {
+        const auto decoded = DecodeUtf8(text.substr(at));
+        if (!decoded) {
+            error = "character " + std::to_string(character) + " is not UTF-8";
+            return std::nullopt;
+        }
+        const std::optional<char> byte = FromCodePoint(decoded->first);
+        if (!byte) {
+            error = "character " + std::to_string(character) + " has no Windows-1251 form";
+            return std::nullopt;
+        }
+        bytes.push_back(*byte);
+        at += decoded->second;
+    }
+    return bytes;
 }
 
 char16_t Windows1251::ToCodePoint(char byte) {

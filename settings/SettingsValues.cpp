@@ -57,6 +57,13 @@ cipher::DesKey SettingsValues::VolumeKeyFor(std::uint32_t serial) {
 }
 
 void SettingsValues::StartupLoad(Edition edition, std::uint32_t volumeSerial) {
+    Load(edition, volumeSerial);
+    // Nobody is told when the file can't be written; the values in memory stay in use. A file
+    // that needed nothing is left as it is: rewriting it costs two flushes to the disk.
+    store.SaveIfChanged();
+}
+
+void SettingsValues::Load(Edition edition, std::uint32_t volumeSerial) {
     edition_ = edition;
     volumeKey_ = VolumeKeyFor(volumeSerial);
     const bool fileRead = store.Load() == 0;
@@ -69,10 +76,6 @@ void SettingsValues::StartupLoad(Edition edition, std::uint32_t volumeSerial) {
             StorePassword("");
         }
     }
-    // Nobody is told when the file can't be written; the values in memory stay in use. A file
-    // that needed nothing is left as it is: rewriting it costs two flushes to the disk.
-    store.SaveIfChanged();
-
     const auto number = [this](std::string_view key) {
         return ToInteger(store.Get(key).value_or(""));
     };

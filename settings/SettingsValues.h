@@ -30,6 +30,9 @@ public:
     // builds the volume key from volumeSerial, reads the file, adds the edition's missing
     // keys with their defaults, writes the file back and derives the values.
     void StartupLoad(Edition edition, std::uint32_t volumeSerial);
+    // The same without writing: the missing keys take their defaults in memory only, for a
+    // program that reads the settings and leaves their file to those who write it.
+    void Load(Edition edition, std::uint32_t volumeSerial);
 
     // The password stored in cln.ini, scrambled for this volume.
     std::string ReadPassword() const;

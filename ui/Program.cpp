@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "access/StatusPublisher.h"
 #include "platform/Clock.h"
 #include "platform/DirectoryLock.h"
 #include "platform/LogindSleepMonitor.h"
@@ -71,6 +72,10 @@ int Program::Run(int argc, char** argv, const EditionDescription& edition) {
     }
 
     MainDialog window(edition, platform::SystemClock(), platform::LogindSleepMonitor::Open());
+    // The holder of the folder's session tells programs that ask how it goes.
+    if (const std::optional<std::string> place = control::StatusPublisher::Place()) {
+        window.controller().PublishStatusAt(*place, edition.rules.program);
+    }
     QObject::connect(&instance, &SingleInstance::activationRequested, &window.trayIcon(),
                      &TrayIcon::RestoreWindow);
     QObject::connect(&window, &MainDialog::closed, &application, &QApplication::quit);

@@ -12,9 +12,9 @@ PASSWORD = "demo"
 WAIT_SECONDS = 10
 
 EDITIONS = {
-    "client": {"caption": "Internet client", "tip": "Internet client", "legacy": False,
+    "client": {"caption": "Internet client", "tip": "Internet client",
                "desktop_id": "io.github.accessclient.client"},
-    "marvo": {"caption": "Internet access", "tip": "Internet access", "legacy": True,
+    "marvo": {"caption": "Internet access", "tip": "Internet access",
               "desktop_id": "io.github.accessclient.marvo"},
 }
 
@@ -46,9 +46,9 @@ class Session:
                 [self.bin / "access-server", "--account", f"{LOGIN}:{PASSWORD}", "--listen",
                  "127.0.0.1:0"], stdout=log, stderr=subprocess.STDOUT)
         address = wait_until(self._address, "the access server")
-        legacy = ["--legacy"] if self.edition["legacy"] else []
-        subprocess.run([self.bin / "write-settings", *legacy, "--login", LOGIN, "--password",
-                        PASSWORD, "--server", address, *settings], cwd=self.path, check=True)
+        subprocess.run([self.bin / "write-settings", "--edition", edition, "--dir", self.path,
+                        "--login", LOGIN, "--password-file", "-", "--server", address,
+                        *settings], input=PASSWORD + "\n", text=True, check=True)
         self.stderr_path = self.path / "program.err"
         with open(self.stderr_path, "w") as stderr:
             self.program = subprocess.Popen(

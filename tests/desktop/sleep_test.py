@@ -23,9 +23,9 @@ BIN_DIR = None
 
 # The write-settings options of each program's folder; every one logs in at start.
 PROGRAMS = {
-    "client": ["--auto-connect", "2"],
-    "marvo": ["--legacy", "--auto-connect", "2"],
-    "access-session": ["--auto-connect", "2"],
+    "client": ["--direction", "world"],
+    "marvo": ["--edition", "marvo", "--connect-at-start"],
+    "access-session": ["--direction", "world"],
 }
 # A login after the wake-up comes at once, not at the next retry of a lost connection.
 AT_ONCE_SECONDS = 5
@@ -125,9 +125,10 @@ class World:
         listening = self.wait(lambda: re.search(r"^listening on (\S+)",
                                                 self.server.path.read_text(), re.M),
                               "the access server")
-        subprocess.run([bin_dir / "write-settings", "--login", LOGIN, "--password", PASSWORD,
-                        "--server", listening.group(1), *PROGRAMS[self.name]],
-                       cwd=self.dir, check=True, timeout=WAIT_SECONDS)
+        subprocess.run([bin_dir / "write-settings", "--dir", self.dir, "--login", LOGIN,
+                        "--password-file", "-", "--server", listening.group(1),
+                        *PROGRAMS[self.name]],
+                       input=PASSWORD + "\n", text=True, check=True, timeout=WAIT_SECONDS)
         self.program, self.output = self._spawn(self.name, [bin_dir / self.name], env={
             **os.environ,
             "QT_QPA_PLATFORM": "offscreen",

@@ -174,8 +174,9 @@ bool ChildProcess::HasWords(const std::string& line, const std::vector<std::stri
     });
 }
 
-std::optional<std::string> ChildProcess::WaitForLine(const std::vector<std::string>& words) {
-    const auto deadline = Clock::now() + kDeadline;
+std::optional<std::string> ChildProcess::WaitForLine(const std::vector<std::string>& words,
+                                                     std::chrono::milliseconds wait) {
+    const auto deadline = Clock::now() + wait;
     std::size_t checked = nextLine_;
     do {
         for (; checked < lines_.size(); ++checked) {

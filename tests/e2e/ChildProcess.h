@@ -49,7 +49,10 @@ public:
     const std::vector<std::string>& Lines() const { return lines_; }
 
     // The first line after the last one found that holds all the words as whole words.
-    std::optional<std::string> WaitForLine(const std::vector<std::string>& words);
+    // A shorter wait shows that no such line comes: the program has written it by then if at
+    // all.
+    std::optional<std::string> WaitForLine(const std::vector<std::string>& words,
+                                           std::chrono::milliseconds wait = kDeadline);
     // Signals the program, reads its output to the end and reaps it; returns the wait status.
     int Stop(int signal = SIGTERM);
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
 #include "ServerProcess.h"
@@ -25,8 +26,9 @@ using testing_support::ScratchDirectory;
 using testing_support::ServerArguments;
 using testing_support::SettingsArguments;
 
-constexpr char kWorldIndex[] = "2";
 constexpr char kMessage[] = "Maintenance tonight";
+// The server prints a datagram's line as it takes it: the reader's have long come by then.
+constexpr std::chrono::milliseconds kQuietWait{500};
 constexpr auto kTick = std::chrono::seconds(1);
 constexpr uid_t kNobody = 65534;
 // A history whose layout takes seconds, the history read and its layout begun, and a stop
@@ -47,7 +49,7 @@ protected:
         ASSERT_NE(server_.Port(), 0) << "the server did not announce its port";
         const auto written = ChildProcess::RunToEnd(
             {.program = ACCESS_WRITE_SETTINGS_PATH,
-             .arguments = SettingsArguments(server_.Port(), {"--auto-connect", kWorldIndex}),
+             .arguments = SettingsArguments(server_.Port(), {"--direction", "world"}),
              .workingDirectory = directory_});
         ASSERT_EQ(ChildProcess::ExitCode(written.status), 0) << written.err;
     }
@@ -79,6 +81,35 @@ INSTANTIATE_TEST_SUITE_P(Signals, ClientProgramTest, ::testing::Values(SIGTERM, 
                                     : info.param == SIGINT ? "Int"
                                                            : "Hup";
                          });
+
+// The window tells programs that ask how its session goes, as access-session does: no login
+// and no datagram of theirs, and nothing told once the window has gone.
+TEST_F(ClientProgramTest, ItsStatusIsReadWithoutLoggingIn) {
+    ChildProcess client({.program = ACCESS_CLIENT_PATH,
+                         .workingDirectory = directory_,
+                         .environment = {"QT_QPA_PLATFORM=offscreen"}});
+    ASSERT_TRUE(server_.WaitForLine({"in", "KeepAlive", "login=alice", "seq=1"}));
+    const ChildProcess::Command status{.program = ACCESS_SESSION_PATH,
+                                       .arguments = {"--status", "--json"},
+                                       .workingDirectory = directory_};
+    // The message comes with the first statistics, which the window reads at its next tick.
+    nlohmann::json document;
+    const auto deadline = std::chrono::steady_clock::now() + ChildProcess::kDeadline;
+    while (!document.contains("last_message") && std::chrono::steady_clock::now() < deadline) {
+        const auto run = ChildProcess::RunToEnd(status);
+        ASSERT_EQ(ChildProcess::ExitCode(run.status), 0) << run.out << run.err;
+        document = nlohmann::json::parse(run.out);
+    }
+    EXPECT_EQ(document["program"], "client");
+    EXPECT_EQ(document["pid"], client.Pid());
+    EXPECT_EQ(document["state"], "access-granted");
+    EXPECT_EQ(document["direction"], "world");
+    EXPECT_EQ(document["last_message"]["text"], kMessage);
+    EXPECT_FALSE(server_.WaitForLine({"in"}, kQuietWait));
+
+    EXPECT_EQ(ChildProcess::ExitCode(client.Stop()), 0);
+    EXPECT_EQ(ChildProcess::ExitCode(ChildProcess::RunToEnd(status).status), 3);
+}
 
 // The window holds the password: no core dump of it, and no other process of the user may read
 // its memory.

@@ -1,6 +1,10 @@
 #include "access/AccessController.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <memory>
@@ -262,6 +266,7 @@ struct FailureCase {
     std::vector<std::string> serverOptions;
     std::int64_t wait;
     ErrorBox box;
+    std::string code;
 };
 
 // Cases are named in test listings by their names, not their bytes.
@@ -280,6 +285,12 @@ TEST_P(FailedLoginTest, IsToldAndKeepsTheDirectionsUntilTheBoxCloses) {
     const TickOutcome outcome = harness.Tick();
     EXPECT_EQ(outcome.errorBox, c.box);
     EXPECT_FALSE(outcome.faceTurned);
+    // Programs that ask are told it too, by a code of their own.
+    const control::SessionStatus status = harness.controller.Status();
+    ASSERT_TRUE(status.lastError.has_value());
+    EXPECT_EQ(status.lastError->code, c.code);
+    EXPECT_EQ(status.lastError->time, harness.now);
+    EXPECT_EQ(status.state, "logged-out");
     EXPECT_EQ(harness.controller.directions(), (DirectionSet::AllBut(control::Direction::City)));
     harness.controller.ErrorBoxClosed();
     EXPECT_EQ(harness.controller.directions(), kAllOpen);
@@ -291,8 +302,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 testing_support::kPassword,
                                 {"--silent"},
                                 SessionClient::kKeyReplyTimeout + 1,
-                                ErrorBox::NoAnswer},
-                    FailureCase{"wrong_password", "wrong", {}, 0, ErrorBox::BadLogin}),
+                                ErrorBox::NoAnswer,
+                                "no-answer"},
+                    FailureCase{"wrong_password", "wrong", {}, 0, ErrorBox::BadLogin, "bad-login"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(AccessControllerTest, KeepConnRestartsAfterMoreThanThirtySeconds) {
@@ -330,6 +342,10 @@ TEST(AccessControllerTest, LostAccessTurnsTheFaceWithoutABoxAndOpensTheDirection
         EXPECT_EQ(outcome.errorBox, ErrorBox::None);
     }
     EXPECT_EQ(harness.controller.directions(), kAllOpen);
+    const control::SessionStatus status = harness.controller.Status();
+    ASSERT_TRUE(status.lastError.has_value());
+    EXPECT_EQ(status.lastError->code, "lost");
+    EXPECT_EQ(status.lastError->text, "Соединение с сервером потеряно.");
 }
 
 // The boot clock's gap between two ticks, when the machine slept or the process was stopped;
@@ -542,6 +558,62 @@ TEST(AccessControllerTest, AMessageIsSavedAndHandedOverOnce) {
     const std::string& history = harness.controller.historyText();
     EXPECT_NE(history.find("\r\nMaintenance tonight\r\n"), std::string::npos);
     EXPECT_EQ(ScratchDirectory::Read("history.ini"), history);
+}
+
+// Programs that ask read the session from a document that follows it, written only when what
+// it says changes, and gone when the controller is.
+TEST(AccessControllerTest, TheStatusDocumentFollowsTheSessionAndGoesWithIt) {
+    const std::string path = "status.json";
+    const auto document = [&path] { return nlohmann::json::parse(*ScratchDirectory::Read(path)); };
+    {
+        Harness harness(control::Editions::Current(), {},
+                        {"--balance", "152500", "--quota", "1048576", "--class", "1:Local:2097152",
+                         "--class", "2:Idle:0", "--message", "Maintenance tonight"});
+        harness.controller.PublishStatusAt(path, "client");
+        EXPECT_EQ(document()["state"], "logged-out");
+        EXPECT_EQ(document()["pid"], ::getpid());
+        EXPECT_FALSE(document().contains("balance"));
+        harness.controller.ConnectDirection(control::Direction::World, harness.Typed());
+        EXPECT_EQ(document()["state"], "logging-in");
+        EXPECT_EQ(document()["direction"], "world");
+        harness.LogIn(control::Direction::World);
+        harness.Tick();
+
+        const nlohmann::json granted = document();
+        EXPECT_EQ(granted["version"], 1);
+        EXPECT_EQ(granted["state"], "access-granted");
+        EXPECT_EQ(granted["summary"], "access granted (world), balance 152.500, quota 1.00 (M)");
+        EXPECT_EQ(granted["balance"],
+                  nlohmann::json({{"thousandths", 152500}, {"shown", "152.500"}}));
+        EXPECT_EQ(granted["quota"], nlohmann::json({{"bytes", 1048576}, {"shown", "1.00"}}));
+        EXPECT_EQ(granted["traffic"],
+                  nlohmann::json::parse(R"([{"id":1,"class":"Local","bytes":2097152,"shown":"2.00"},
+                                            {"id":2,"class":"Idle","bytes":0,"shown":"0.00"}])"));
+        EXPECT_EQ(granted["last_message"]["text"], "Maintenance tonight");
+        EXPECT_FALSE(granted.contains("last_error"));
+
+        // The next reply's counters have grown; ticks that change nothing leave it alone.
+        harness.now += SessionClient::kKeepAliveInterval;
+        harness.Tick();
+        harness.Tick();
+        harness.Tick();
+        ASSERT_TRUE(harness.Logged("seq=2"));
+        ASSERT_EQ(harness.controller.sessionState(), SessionState::WaitInterval);
+        EXPECT_EQ(document()["traffic"][1]["bytes"], access_server::AccessServer::kGrowthPerReply);
+        const auto inode = [&path] {
+            struct stat status {};
+            ::stat(path.c_str(), &status);
+            return status.st_ino;
+        };
+        const ino_t before = inode();
+        harness.Tick();
+        harness.Tick();
+        EXPECT_EQ(inode(), before);
+
+        harness.controller.Disconnect();
+        EXPECT_EQ(document()["state"], "logged-out");
+    }
+    EXPECT_FALSE(ScratchDirectory::Read(path).has_value());
 }
 
 TEST(AccessControllerTest, TheFirstAccessOfTheRunIsPendingUntilHandled) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,25 +71,31 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"help", {"--once", "--help"}, Outcome::Help}),
     [](const testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
 
-// Messages and class names come from the server: whatever they hold, each event stays one
-// valid JSON line.
-TEST(EventPrinterTest, JsonStringsEscapeWhatJsonMustNotHoldBare) {
-    EXPECT_EQ(EventPrinter::JsonString("plain"), "\"plain\"");
-    EXPECT_EQ(EventPrinter::JsonString("a \"quote\" and \\"), R"("a \"quote\" and \\")");
-    EXPECT_EQ(EventPrinter::JsonString("line\r\nnext\ttab"), R"("line\r\nnext\ttab")");
-    EXPECT_EQ(EventPrinter::JsonString(std::string("\x01\x1f", 2)), R"("\u0001\u001f")");
-    EXPECT_EQ(EventPrinter::JsonString("Привет"), "\"Привет\"");
-}
-
+// Words: a message from the server stays on one line whatever it holds.
 TEST(EventPrinterTest, WordsKeepOneLinePerEvent) {
     std::ostringstream out;
     std::ostringstream diagnostics;
-    EventPrinter printer(out, diagnostics, false, false);
-    printer.Message("00:00:12 01/01/2026", "first\r\nsecond");
+    EventPrinter printer({out, diagnostics}, false, [] { return std::int64_t{0}; });
+    printer.Message({.time = 12, .text = "first\r\nsecond"}, "00:00:12 01/01/2026");
     printer.State("logging-in", "world");
+    printer.Final(0);
     EXPECT_EQ(out.str(),
               "message at 00:00:12 01/01/2026: first  second\n"
               "logging in (world)\n");
+}
+
+// Under the journal each line carries its priority: errors at err, a lost connection at
+// warning, the rest at info; the program's own failures too.
+TEST(EventPrinterTest, JournalLinesCarryTheirPriority) {
+    std::ostringstream out;
+    std::ostringstream diagnostics;
+    EventPrinter printer({out, diagnostics, true, true}, false, [] { return std::int64_t{0}; });
+    printer.State("access-granted");
+    printer.State("connection-lost");
+    printer.Error("bad-login", "wrong");
+    printer.Fail("busy", "client (process 1) already runs the session of .");
+    EXPECT_EQ(out.str(), "<6>access granted\n<4>connection lost\n<3>error: wrong\n");
+    EXPECT_EQ(diagnostics.str(), "<3>client (process 1) already runs the session of .\n");
 }
 
 }  // namespace

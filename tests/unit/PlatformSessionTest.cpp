@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/DirectoryLock.h"
@@ -42,6 +43,51 @@ TEST(Windows1251Test, EveryByteComesBackFromItsCharacter) {
     EXPECT_EQ(platform::Windows1251::FromCodePoint(U'\u2713'), std::nullopt);
     EXPECT_EQ(platform::Windows1251::FromCodePoint(U'\U0001F600'), std::nullopt);
 }
+
+// Typed or read text comes back to the bytes it was shown from, every byte of the code page.
+TEST(Windows1251Test, Utf8TextComesBackToItsBytes) {
+    std::string bytes;
+    for (int byte = 0; byte < 256; ++byte) {
+        bytes.push_back(static_cast<char>(byte));
+    }
+    std::string error;
+    EXPECT_EQ(platform::Windows1251::FromUtf8(platform::Windows1251::ToUtf8(bytes), error), bytes)
+        << error;
+    EXPECT_EQ(platform::Windows1251::FromUtf8("", error), "");
+}
+
+struct RefusedText {
+    const char* name;
+    std::string text;
+    // The error names the place, never the character.
+    std::string error;
+};
+
+void PrintTo(const RefusedText& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Windows1251RefusalTest : public ::testing::TestWithParam<RefusedText> {};
+
+TEST_P(Windows1251RefusalTest, NamesTheCharacterItCannotWrite) {
+    std::string error;
+    EXPECT_EQ(platform::Windows1251::FromUtf8(GetParam().text, error), std::nullopt);
+    EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Windows1251RefusalTest,
+    ::testing::Values(
+        RefusedText{"check_mark", "ok \u2713", "character 4 has no Windows-1251 form"},
+        RefusedText{"emoji", "\u043f\U0001F600", "character 2 has no Windows-1251 form"},
+        RefusedText{"latin_letter_beyond", "na\u00efve", "character 3 has no Windows-1251 form"},
+        RefusedText{"lone_continuation", "a\x80", "character 2 is not UTF-8"},
+        RefusedText{"cut_short", "ab\xd0", "character 3 is not UTF-8"},
+        RefusedText{"overlong_slash", "\xc0\xaf", "character 1 is not UTF-8"},
+        RefusedText{"surrogate", "\xed\xa0\x80", "character 1 is not UTF-8"},
+        RefusedText{"beyond_unicode", "\xf4\x90\x80\x80", "character 1 is not UTF-8"},
+        RefusedText{"windows_1251_bytes", "\xef\xe0\xf0\xee\xeb\xfc", "character 1 is not UTF-8"}),
+    [](const ::testing::TestParamInfo<RefusedText>& info) { return std::string(info.param.name); });
 
 // The lock is per folder: another taking of it, here or in any program, is refused while it is
 // held, and names its holder; it is free again once its holder has gone.

@@ -198,6 +198,28 @@ TEST_P(SettingsStartupLoadTest, RewritesTheFileAndDerivesTheValues) {
     EXPECT_EQ(values.portText, c.values.portText);
 }
 
+// A program that only reads derives the same values and leaves the file, or its absence, as it
+// was: a hand-edited file keeps its comments, duplicates and line ends.
+TEST_P(SettingsStartupLoadTest, ReadingOnlyDerivesTheSameValuesAndWritesNothing) {
+    const StartupCase& c = GetParam();
+    const std::string handEdited = "; the operator's server\nIP = 10.0.0.1\nIP = 10.0.0.2\n";
+    const std::optional<std::string> fileIn =
+        c.fileIn ? std::optional(*c.fileIn + handEdited) : std::nullopt;
+    if (fileIn) {
+        ScratchDirectory::Write("cln.ini", *fileIn);
+    }
+
+    SettingsValues values;
+    values.Load(c.edition, kSerial);
+
+    EXPECT_EQ(ScratchDirectory::Read("cln.ini"), fileIn);
+    EXPECT_EQ(values.savePasswordOn, c.values.savePasswordOn);
+    EXPECT_EQ(values.autoConnectOn, c.values.autoConnectOn);
+    EXPECT_EQ(values.autoConnectIndex, c.values.autoConnectIndex);
+    EXPECT_EQ(values.keepConnOn, c.values.keepConnOn);
+    EXPECT_EQ(values.portText, c.values.portText);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, SettingsStartupLoadTest, testing::ValuesIn(StartupCases()),
                          [](const testing::TestParamInfo<StartupCase>& info) {
                              return info.param.name;

@@ -1,15 +1,23 @@
 #include "tools/access-session/EventPrinter.h"
 
-#include <array>
-#include <cstdio>
+#include <utility>
+
+#include "access/StatusJson.h"
 
 namespace access_session {
 
 namespace {
 
-// The journal's priority prefix for errors.
-constexpr char kJournalError[] = "<3>";
+using control::JsonObject;
+using control::StatusJson;
+
 constexpr unsigned char kFirstPrintable = 0x20;
+constexpr char kProgramPrefix[] = "access-session: ";
+
+// The journal's priorities, as sd-daemon prefixes.
+constexpr char kJournalError[] = "<3>";
+constexpr char kJournalWarning[] = "<4>";
+constexpr char kJournalInfo[] = "<6>";
 
 // The state's name in words: its dashes become spaces.
 std::string Words(std::string_view name) {
@@ -35,97 +43,118 @@ std::string OneLine(std::string_view text) {
 
 }  // namespace
 
-EventPrinter::EventPrinter(std::ostream& out, std::ostream& diagnostics, bool json, bool journal)
-    : out_(out), diagnostics_(diagnostics), json_(json), journal_(journal) {}
+EventPrinter::EventPrinter(Streams streams, bool json, platform::Clock clock)
+    : streams_(streams), json_(json), clock_(std::move(clock)) {}
 
-void EventPrinter::State(std::string_view state, const std::string& detail) {
-    if (detail.empty()) {
-        Emit("state", {{"state", std::string(state)}}, Words(state));
-    } else {
-        Emit("state", {{"state", std::string(state)}, {"direction", detail}},
-             Words(state) + " (" + detail + ")");
+void EventPrinter::State(std::string_view state, const std::string& direction) {
+    JsonObject fields = Event("state");
+    fields.Text("state", state);
+    std::string words = Words(state);
+    if (!direction.empty()) {
+        fields.Text("direction", direction);
+        words += " (" + direction + ")";
     }
+    Emit(fields, words, state == "connection-lost" ? Priority::Warning : Priority::Info);
 }
 
 void EventPrinter::Sleep(std::string_view phase, std::string_view state) {
-    if (state.empty()) {
-        Emit("sleep", {{"phase", std::string(phase)}}, std::string(phase));
-    } else {
-        Emit("sleep", {{"phase", std::string(phase)}, {"state", std::string(state)}},
-             std::string(phase) + ": " + Words(state));
+    JsonObject fields = Event("sleep");
+    fields.Text("phase", phase);
+    std::string words(phase);
+    if (!state.empty()) {
+        fields.Text("state", state);
+        words += ": " + Words(state);
     }
+    Emit(fields, words);
 }
 
-void EventPrinter::Balance(const std::string& text) {
-    Emit("balance", {{"balance", text}}, "balance: " + text);
-}
-
-void EventPrinter::Quota(const std::string& megabytes) {
-    Emit("quota", {{"megabytes", megabytes}}, "quota: " + megabytes + " (M)");
-}
-
-void EventPrinter::Traffic(const std::string& label, const std::string& megabytes) {
-    Emit("traffic", {{"class", label}, {"megabytes", megabytes}},
-         "traffic: " + OneLine(label) + ": " + megabytes + " (M)");
-}
-
-void EventPrinter::Message(const std::string& timeLine, const std::string& text) {
-    Emit("message", {{"time", timeLine}, {"text", text}},
-         "message at " + timeLine + ": " + OneLine(text));
-}
-
-void EventPrinter::Error(const std::string& text) {
-    Emit("error", {{"text", text}}, "error: " + text);
-}
-
-void EventPrinter::Fail(const std::string& text) {
-    diagnostics_ << (journal_ ? kJournalError : "access-session: ") << text << std::endl;
-}
-
-std::string EventPrinter::JsonString(std::string_view text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                json += "\\\"";
-                break;
-            case '\\':
-                json += "\\\\";
-                break;
-            case '\n':
-                json += "\\n";
-                break;
-            case '\r':
-                json += "\\r";
-                break;
-            case '\t':
-                json += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < kFirstPrintable) {
-                    std::array<char, 8> escape{};
-                    std::snprintf(escape.data(), escape.size(), "\\u%04x",
-                                  static_cast<unsigned>(static_cast<unsigned char>(c)));
-                    json += escape.data();
-                } else {
-                    json += c;
-                }
-        }
-    }
-    return json + "\"";
-}
-
-void EventPrinter::Emit(std::string_view type, std::initializer_list<Field> fields,
-                        const std::string& words) {
-    if (!json_) {
-        out_ << words << std::endl;
+void EventPrinter::Figures(const control::FiguresNews& news, const control::SessionStatus& status) {
+    if (json_) {
+        JsonObject fields = Event("statistics");
+        StatusJson::AddFigures(fields, status);
+        Emit(fields, {});
         return;
     }
-    std::string line = "{\"type\":" + JsonString(type);
-    for (const auto& [name, value] : fields) {
-        line += "," + JsonString(name) + ":" + JsonString(value);
+    if (news.balance) {
+        Emit({}, "balance: " + *news.balance);
     }
-    out_ << line << "}" << std::endl;
+    if (news.quotaMegabytes) {
+        Emit({}, "quota: " + *news.quotaMegabytes + " (M)");
+    }
+    for (const control::TrafficRow& row : news.rows) {
+        Emit({}, "traffic: " + OneLine(row.label) + ": " + row.megabytes + " (M)");
+    }
+}
+
+void EventPrinter::Message(const control::SessionStatus::Message& message,
+                           const std::string& timeLine) {
+    Emit(Event("message").Text("sent", StatusJson::Time(message.time)).Text("text", message.text),
+         "message at " + timeLine + ": " + OneLine(message.text));
+}
+
+void EventPrinter::Error(std::string_view code, const std::string& text) {
+    if (code == "lost" && !json_) {
+        return;
+    }
+    Emit(Event("error").Text("code", code).Text("text", text), "error: " + text, Priority::Error);
+}
+
+void EventPrinter::LoggedOutAtStop() {
+    if (!json_) {
+        State("logged-out");
+    }
+}
+
+void EventPrinter::Checked(const std::string& text) {
+    Emit(Event("check").Text("text", text), text);
+}
+
+void EventPrinter::Fail(std::string_view code, const std::string& text) {
+    Write(streams_.diagnostics, streams_.diagnosticsJournal, Priority::Error,
+          streams_.diagnosticsJournal ? text : kProgramPrefix + text);
+    if (json_) {
+        Emit(Event("error").Text("code", code).Text("text", text), {}, Priority::Error);
+    }
+}
+
+void EventPrinter::Final(int status) {
+    if (json_) {
+        Emit(Event("state")
+                 .Text("state", "logged-out")
+                 .Boolean("final", true)
+                 .Integer("status", status),
+             {});
+    }
+}
+
+JsonObject EventPrinter::Event(std::string_view type) const {
+    JsonObject event;
+    event.Integer("version", StatusJson::kVersion)
+        .Text("time", StatusJson::Time(clock_()))
+        .Text("type", type);
+    return event;
+}
+
+void EventPrinter::Emit(const JsonObject& event, const std::string& words, Priority priority) {
+    Write(streams_.out, streams_.outJournal, priority, json_ ? event.Closed() : words);
+}
+
+void EventPrinter::Write(std::ostream& stream, bool journal, Priority priority,
+                         const std::string& line) {
+    if (journal) {
+        switch (priority) {
+            case Priority::Error:
+                stream << kJournalError;
+                break;
+            case Priority::Warning:
+                stream << kJournalWarning;
+                break;
+            case Priority::Info:
+                stream << kJournalInfo;
+                break;
+        }
+    }
+    stream << line << std::endl;
 }
 
 }  // namespace access_session

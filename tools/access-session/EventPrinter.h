@@ -1,48 +1,69 @@
 #pragma once
 
-#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <utility>
+
+#include "access/AccessResults.h"
+#include "access/JsonObject.h"
+#include "access/SessionStatus.h"
+#include "platform/Clock.h"
 
 namespace access_session {
 
 // Tells the session's events, one line each, flushed at once: as words for a person or a log,
-// or as JSON objects with a "type" for status bars and scripts. Texts arrive as UTF-8.
-// Failures of the program itself go to the diagnostic stream, with the journal's priority
-// when it reads that stream.
+// or as JSON objects for status bars and scripts (docs/json.md). Texts arrive as UTF-8.
+// Failures of the program itself go to the diagnostic stream too. A stream that the journal
+// reads carries each line's priority.
 class EventPrinter {
 public:
-    EventPrinter(std::ostream& out, std::ostream& diagnostics, bool json, bool journal);
+    struct Streams {
+        std::ostream& out;
+        std::ostream& diagnostics;
+        // Each is the journal's.
+        bool outJournal = false;
+        bool diagnosticsJournal = false;
+    };
 
-    // state: logging-in, access-granted, connection-lost, restarting, logged-out. detail, when
-    // not empty, is the direction of a login.
-    void State(std::string_view state, const std::string& detail = {});
+    // clock: the time of each event, in seconds since 1970.
+    EventPrinter(Streams streams, bool json, platform::Clock clock);
+
+    // state: logging-in, access-granted, connection-lost, restarting, logged-out. direction,
+    // when not empty, is the direction of a login.
+    void State(std::string_view state, const std::string& direction = {});
     // phase: sleeping or resumed; state, when not empty, what the session did: logged-out,
     // logging-in.
     void Sleep(std::string_view phase, std::string_view state);
-    void Balance(const std::string& text);
-    void Quota(const std::string& megabytes);
-    void Traffic(const std::string& label, const std::string& megabytes);
-    void Message(const std::string& timeLine, const std::string& text);
-    // A failed login, in the words of the window's box.
-    void Error(const std::string& text);
-
-    // Why the program cannot go on.
-    void Fail(const std::string& text);
-
-    // text as a JSON string, quotes included.
-    static std::string JsonString(std::string_view text);
+    // A statistics reply: as words, the figures that are news; as JSON, all of them.
+    void Figures(const control::FiguresNews& news, const control::SessionStatus& status);
+    void Message(const control::SessionStatus::Message& message, const std::string& timeLine);
+    // A failed login, in the words of the window's box, or a lost connection (told as JSON
+    // only: the words have a state line for it); code as in the status document.
+    void Error(std::string_view code, const std::string& text);
+    // A granted session logged out at a stop signal: the words say so; JSON says it in the
+    // final event that follows.
+    void LoggedOutAtStop();
+    // What --check found: the settings can be used.
+    void Checked(const std::string& text);
+    // Why the program cannot go on, with a code for programs.
+    void Fail(std::string_view code, const std::string& text);
+    // The last event of every run, however it ends: the session is logged out and the
+    // program ends with status. JSON only.
+    void Final(int status);
 
 private:
-    using Field = std::pair<std::string_view, std::string>;
-    void Emit(std::string_view type, std::initializer_list<Field> fields, const std::string& words);
+    enum class Priority { Error, Warning, Info };
 
-    std::ostream& out_;
-    std::ostream& diagnostics_;
+    // The event as a line of words or as JSON, whichever is printed.
+    void Emit(const control::JsonObject& event, const std::string& words,
+              Priority priority = Priority::Info);
+    void Write(std::ostream& stream, bool journal, Priority priority, const std::string& line);
+    // A JSON event with its first fields, version, time and type, for the rest to follow.
+    control::JsonObject Event(std::string_view type) const;
+
+    Streams streams_;
     bool json_;
-    bool journal_;
+    platform::Clock clock_;
 };
 
 }  // namespace access_session

@@ -1,32 +1,64 @@
 #include "tools/access-session/HeadlessSession.h"
 
 #include "platform/Windows1251.h"
+#include "tools/access-session/SettingsCheck.h"
 #include "tools/access-session/StopSignalWait.h"
 #include "tools/common/ToolMain.h"
 
 namespace access_session {
 
+namespace {
+
+constexpr char kProgram[] = "access-session";
+
+}  // namespace
+
 HeadlessSession::HeadlessSession(const SessionOptions& options, EventPrinter& printer,
                                  platform::Clock clock,
-                                 std::unique_ptr<platform::SleepMonitor> sleepMonitor)
+                                 std::unique_ptr<platform::SleepMonitor> sleepMonitor,
+                                 std::optional<std::string> password)
     : options_(options),
+      credentialPassword_(password.has_value()),
       printer_(printer),
-      controller_(options.edition, std::move(clock), platform::BootClock(),
-                  std::move(sleepMonitor)),
-      rhythm_(controller_) {}
+      controller_(options.edition, std::move(clock), platform::BootClock(), std::move(sleepMonitor),
+                  control::AccessController::SettingsFile::ReadOnly),
+      rhythm_(controller_) {
+    if (password) {
+        controller_.UsePassword(std::move(*password));
+    }
+}
 
-int HeadlessSession::Run() {
+std::optional<int> HeadlessSession::RefusedSettings() {
     if (controller_.settingsUnreadable()) {
         printer_.Fail(
+            "unreadable-settings",
             "cln.ini cannot be read: it is not a regular file this user may read (a directory, "
             "a FIFO or a file without read permission)");
         return tools::kExitFailure;
     }
-    if (controller_.loginData().password.empty()) {
-        printer_.Fail(
-            "no password is stored in cln.ini: save one with the window's setup, or "
-            "write one with write-settings");
+    const std::optional<std::string> problem =
+        SettingsCheck::Problem(controller_.setupValues(), controller_.loginData(),
+                               credentialPassword_ ? SettingsCheck::PasswordFrom::Credential
+                                                   : SettingsCheck::PasswordFrom::SettingsFile);
+    if (problem) {
+        printer_.Fail("bad-settings", *problem);
         return tools::kExitUsage;
+    }
+    return std::nullopt;
+}
+
+int HeadlessSession::Run(const std::optional<std::string>& statusPlace) {
+    if (const std::optional<int> status = RefusedSettings()) {
+        return *status;
+    }
+    if (options_.check) {
+        const control::SetupValues values = controller_.setupValues();
+        printer_.Checked("settings usable: server " + values.serverIp + ":" + values.portText +
+                         ", login " + platform::Windows1251::ToUtf8(controller_.loginData().login));
+        return tools::kExitSuccess;
+    }
+    if (statusPlace) {
+        controller_.PublishStatusAt(*statusPlace, kProgram);
     }
     StopSignalWait stopSignals;
     const control::Direction direction = options_.direction.value_or(controller_.StoredDirection());
@@ -52,7 +84,8 @@ int HeadlessSession::Run() {
 std::optional<int> HeadlessSession::Show(const control::TickOutcome& outcome) {
     if (outcome.errorBox != control::ErrorBox::None) {
         const bool badLogin = outcome.errorBox == control::ErrorBox::BadLogin;
-        printer_.Error(badLogin ? options_.edition.badLoginText : options_.edition.noAnswerText);
+        const control::SessionStatus::Error error = controller_.Status().lastError.value();
+        printer_.Error(error.code, error.text);
         if (options_.once || !controller_.keepsConnection()) {
             return badLogin ? kExitBadLogin : kExitNoAnswer;
         }
@@ -70,6 +103,9 @@ std::optional<int> HeadlessSession::Show(const control::TickOutcome& outcome) {
     }
     if (outcome.faceTurned && !controller_.connected() && !outcome.sleep.loggedOut) {
         printer_.State(outcome.accessLost ? "connection-lost" : "logged-out");
+        if (outcome.accessLost) {
+            printer_.Error("lost", options_.edition.lostText);
+        }
     }
     if (outcome.restarted) {
         printer_.State("restarting");
@@ -81,7 +117,7 @@ std::optional<int> HeadlessSession::Show(const control::TickOutcome& outcome) {
     if (controller_.sessionState() == session::SessionState::Idle && !controller_.resumePending() &&
         (options_.once || !controller_.keepsConnection())) {
         if (outcome.sleep.noAnswer) {
-            printer_.Error(options_.edition.noAnswerText);
+            printer_.Error("no-answer", options_.edition.noAnswerText);
         }
         return kExitNoAnswer;
     }
@@ -98,24 +134,21 @@ void HeadlessSession::ShowSleep(const control::SleepNews& news) {
 }
 
 void HeadlessSession::ShowFigures(const control::FiguresNews& news) {
-    if (news.balance) {
-        printer_.Balance(*news.balance);
+    control::FiguresNews words = news;
+    for (control::TrafficRow& row : words.rows) {
+        row.label = platform::Windows1251::ToUtf8(row.label);
     }
-    if (news.quotaMegabytes) {
-        printer_.Quota(*news.quotaMegabytes);
-    }
-    for (const control::TrafficRow& row : news.rows) {
-        printer_.Traffic(platform::Windows1251::ToUtf8(row.label), row.megabytes);
-    }
+    printer_.Figures(words, controller_.Status());
 }
 
 void HeadlessSession::ShowMessage(const control::OperatorMessage& message) {
-    printer_.Message(message.timeLine, platform::Windows1251::ToUtf8(message.text));
+    printer_.Message({.time = message.time, .text = platform::Windows1251::ToUtf8(message.text)},
+                     message.timeLine);
 }
 
 void HeadlessSession::Stop() {
     if (controller_.Close()) {
-        printer_.State("logged-out");
+        printer_.LoggedOutAtStop();
     }
 }
 

@@ -21,13 +21,17 @@ public:
     static constexpr int kExitBadLogin = 3;
     static constexpr int kExitNoAnswer = 4;
 
-    // Works in the current directory, whose settings and history the controller loads; the
-    // sleep monitor, where there is one, tells of the machine's sleep.
+    // Works in the current directory, whose settings the controller reads and whose history
+    // it keeps; the sleep monitor, where there is one, tells of the machine's sleep. password,
+    // when given, is used instead of the stored one.
     HeadlessSession(const SessionOptions& options, EventPrinter& printer, platform::Clock clock,
-                    std::unique_ptr<platform::SleepMonitor> sleepMonitor);
+                    std::unique_ptr<platform::SleepMonitor> sleepMonitor,
+                    std::optional<std::string> password);
 
-    // Logs in and runs until the session ends or a stop signal comes; the exit status.
-    int Run();
+    // Checks the settings; with --check that is all, otherwise it logs in and runs until the
+    // session ends or a stop signal comes, publishing its status at statusPlace when there is
+    // one. The exit status.
+    int Run(const std::optional<std::string>& statusPlace);
 
 private:
     // What one tick said; an exit status when the program is to end.
@@ -40,7 +44,11 @@ private:
     // Logs out when access is granted and says so.
     void Stop();
 
+    // The settings cannot log in, said; the exit status then.
+    std::optional<int> RefusedSettings();
+
     const SessionOptions& options_;
+    bool credentialPassword_;
     EventPrinter& printer_;
     control::AccessController controller_;
     control::SessionRhythm rhythm_;

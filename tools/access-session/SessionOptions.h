@@ -31,6 +31,14 @@ public:
     // Log in, report the first statistics, log out.
     bool once = false;
     bool json = false;
+    // Check the settings and end, without logging in.
+    bool check = false;
+    // Print the status of the folder's session, as the program that runs it publishes it;
+    // with watch, again at each change until a stop signal.
+    bool status = false;
+    bool watch = false;
+    // Every layer's trace lines on the standard error.
+    bool verbose = false;
 };
 
 }  // namespace access_session

@@ -2,38 +2,90 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 
+#include "access/AccessController.h"
+#include "access/StatusPublisher.h"
 #include "platform/Clock.h"
 #include "platform/DirectoryLock.h"
 #include "platform/LogindSleepMonitor.h"
 #include "platform/ProcessMemory.h"
+#include "platform/RegularFile.h"
 #include "tools/access-session/EventPrinter.h"
 #include "tools/access-session/HeadlessSession.h"
+#include "tools/access-session/JournalStream.h"
 #include "tools/access-session/SessionOptions.h"
+#include "tools/access-session/StatusCommand.h"
+#include "tools/access-session/StderrTraceSink.h"
+#include "tools/common/PasswordSource.h"
 #include "tools/common/ToolMain.h"
 
 namespace {
 
 constexpr char kProgram[] = "access-session";
 
+// The session of the current directory, or only its settings checked.
+int RunInFolder(const access_session::SessionOptions& options,
+                access_session::EventPrinter& printer) {
+    platform::FileState settingsFile = platform::FileState::Readable;
+    const int descriptor = platform::RegularFile::OpenForReading(
+        control::AccessController::kSettingsFileName, settingsFile);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    if (settingsFile == platform::FileState::Missing) {
+        printer.Fail("no-settings", "there is no cln.ini in " + options.directory +
+                                        ": write one with access-client-setup --dir " +
+                                        options.directory);
+        return tools::kExitUsage;
+    }
+    tools::PasswordSource::Reading credential = tools::PasswordSource::FromCredential();
+    if (!credential.error.empty()) {
+        printer.Fail("bad-settings", credential.error);
+        return tools::kExitUsage;
+    }
+    // Before anything is read: one session per folder, whichever program runs it. Checking
+    // the settings logs in nowhere and needs no lock.
+    std::optional<platform::DirectoryLock> lock;
+    if (!options.check) {
+        lock.emplace(kProgram);
+        if (!lock->held()) {
+            printer.Fail("busy",
+                         lock->holder() + " already runs the session of " + options.directory);
+            return tools::kExitFailure;
+        }
+    }
+    access_session::HeadlessSession session(
+        options, printer, platform::SystemClock(),
+        options.check ? nullptr : platform::LogindSleepMonitor::Open(),
+        std::move(credential.password));
+    return session.Run(control::StatusPublisher::Place());
+}
+
 int RunSession(const access_session::SessionOptions& options) {
-    // Under systemd the standard error goes to the journal, which reads priorities from it.
-    const bool journal = std::getenv("JOURNAL_STREAM") != nullptr;
-    access_session::EventPrinter printer(std::cout, std::cerr, options.json, journal);
+    // Under systemd the output goes to the journal, which reads priorities from it.
+    const bool outJournal = access_session::JournalStream::Carries(STDOUT_FILENO);
+    const bool diagnosticsJournal = access_session::JournalStream::Carries(STDERR_FILENO);
+    std::optional<access_session::StderrTraceSink> trace;
+    if (options.verbose) {
+        trace.emplace(diagnosticsJournal);
+    }
     platform::ProcessMemory::KeepPrivate();
+    access_session::EventPrinter printer({std::cout, std::cerr, outJournal, diagnosticsJournal},
+                                         options.json, platform::SystemClock());
     if (::chdir(options.directory.c_str()) != 0) {
-        printer.Fail("cannot use the folder " + options.directory);
+        printer.Fail("bad-folder", "cannot use the folder " + options.directory);
+        printer.Final(tools::kExitFailure);
         return tools::kExitFailure;
     }
-    // Before anything is read: one session per folder, whichever program runs it.
-    const platform::DirectoryLock lock(kProgram);
-    if (!lock.held()) {
-        printer.Fail(lock.holder() + " already runs the session of " + options.directory);
-        return tools::kExitFailure;
+    if (options.status) {
+        access_session::StatusCommand command(std::cout, std::cerr, options.json);
+        return options.watch ? command.Watch() : command.Print();
     }
-    access_session::HeadlessSession session(options, printer, platform::SystemClock(),
-                                            platform::LogindSleepMonitor::Open());
-    return session.Run();
+    const int status = RunInFolder(options, printer);
+    printer.Final(status);
+    return status;
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "tools/access-session/StderrTraceSink.h"
+
+#include <iostream>
+
+namespace access_session {
+
+namespace {
+
+constexpr char kJournalDebug[] = "<7>";
+
+std::string_view LayerName(platform::TraceLayer layer) {
+    switch (layer) {
+        case platform::TraceLayer::Platform:
+            return "platform";
+        case platform::TraceLayer::Session:
+            return "session";
+        case platform::TraceLayer::Settings:
+            return "settings";
+        case platform::TraceLayer::History:
+            return "history";
+        case platform::TraceLayer::Controller:
+            return "controller";
+    }
+    return "?";
+}
+
+}  // namespace
+
+StderrTraceSink::StderrTraceSink(bool journal) : journal_(journal) {
+    platform::Trace::Install(this);
+}
+
+StderrTraceSink::~StderrTraceSink() {
+    platform::Trace::Install(nullptr);
+}
+
+bool StderrTraceSink::Enabled(platform::TraceLayer) const {
+    return true;
+}
+
+void StderrTraceSink::Write(platform::TraceLayer layer, std::string_view line) {
+    std::cerr << (journal_ ? kJournalDebug : "access-session: ") << LayerName(layer) << ": " << line
+              << std::endl;
+}
+
+}  // namespace access_session
