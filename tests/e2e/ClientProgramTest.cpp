@@ -107,7 +107,12 @@ TEST_F(ClientProgramTest, ItsStatusIsReadWithoutLoggingIn) {
     EXPECT_EQ(document["last_message"]["text"], kMessage);
     EXPECT_FALSE(server_.WaitForLine({"in"}, kQuietWait));
 
+    ChildProcess watcher(
+        {.program = ACCESS_SESSION_PATH, .arguments = {"--watch"}, .workingDirectory = directory_});
+    ASSERT_TRUE(watcher.WaitForLine({"access", "granted", "(world),"}));
     EXPECT_EQ(ChildProcess::ExitCode(client.Stop()), 0);
+    EXPECT_TRUE(watcher.WaitForLine({"no", "session"}));
+    EXPECT_EQ(ChildProcess::ExitCode(watcher.Stop()), 3);
     EXPECT_EQ(ChildProcess::ExitCode(ChildProcess::RunToEnd(status).status), 3);
 }
 
