@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "access/StatusFormat.h"
+#include "platform/BenchStamp.h"
 #include "platform/Trace.h"
 #include "platform/VolumeSerial.h"
 #include "platform/Windows1251.h"
@@ -358,12 +359,14 @@ history::PagerHistory& AccessController::LoadedHistory() {
 }
 
 OperatorMessage AccessController::Record(const session::Statistics::Message& message) {
+    platform::BenchStamp::Mark("message-in");
     const std::string_view text(message.text.data(), message.text.size());
     OperatorMessage recorded{.time = message.time,
                              .text = std::string(text.substr(0, text.find('\0'))),
                              .timeLine = history::PagerHistory::TimeLine(message.time),
                              .entry = LoadedHistory().AddMessage(message.time, text)};
-    history_.SaveHistory();
+    history_.SaveAdded();
+    platform::BenchStamp::Mark("message-saved");
     return recorded;
 }
 

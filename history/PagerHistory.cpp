@@ -4,6 +4,7 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/AppendFile.h"
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 #include "platform/Trace.h"
@@ -48,6 +49,7 @@ int PagerHistory::LoadHistory() {
     if (EndsEveryLineWithCrLf(*bytes)) {
         if (historyText_.empty()) {
             historyText_ = std::move(*bytes);
+            fileSize_ = historyText_.size();
         } else {
             historyText_ += *bytes;
         }
@@ -71,14 +73,29 @@ int PagerHistory::LoadHistory() {
     return 0;
 }
 
-int PagerHistory::SaveHistory() const {
+int PagerHistory::SaveHistory() {
     const bool saved =
         !unusableFile_ && platform::ReplaceFile(fileName_, historyText_, kNewFileMode);
     platform::Trace::Line(platform::TraceLayer::History, [&] {
         return fileName_ + (saved ? " saved, " : " not saved, ") +
                std::to_string(historyText_.size()) + " bytes";
     });
+    fileSize_ = saved ? std::optional(historyText_.size()) : std::nullopt;
     return saved ? 0 : -1;
+}
+
+int PagerHistory::SaveAdded() {
+    if (!fileSize_ || unusableFile_ ||
+        !platform::AppendFile(fileName_, *fileSize_,
+                              std::string_view(historyText_).substr(*fileSize_))) {
+        return SaveHistory();
+    }
+    platform::Trace::Line(platform::TraceLayer::History, [&] {
+        return fileName_ + " appended, " + std::to_string(historyText_.size() - *fileSize_) +
+               " bytes";
+    });
+    fileSize_ = historyText_.size();
+    return 0;
 }
 
 std::string PagerHistory::AddMessage(std::int32_t time, std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,12 @@ public:
     // temporary file beside it that is flushed to disk and renamed over the old one, so a crash
     // or a full disk never leaves a truncated history. A read-only file or directory is left
     // alone.
-    int SaveHistory() const;
+    int SaveHistory();
+    // Saves what was added since the file was last read or saved: appended to it, flushed,
+    // when the file holds exactly the text it held then, so that a message costs the bytes of
+    // its entry, not those of a long history; otherwise, or when appending fails, as
+    // SaveHistory saves. 0 when saved, -1 when not.
+    int SaveAdded();
 
     // Appends the entry of one message (time line, CR LF, text, CR LF) and an empty line, and
     // returns the entry without its empty line, as the message box shows it.
@@ -40,6 +46,9 @@ private:
     std::string fileName_;
     // The file is there but could not be read: it is never replaced.
     bool unusableFile_ = false;
+    // How much of historyText_ the file holds, as it stands and nothing else, once it was
+    // read or saved so: where an append continues it.
+    std::optional<std::size_t> fileSize_;
     std::string historyText_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cipher/SecretMemory.h"
+#include "platform/BenchStamp.h"
 #include "platform/FatalError.h"
 #include "platform/Trace.h"
 
@@ -251,6 +252,7 @@ std::optional<StepResult> SessionClient::AcceptKeyReply(std::size_t length, bool
         return StepResult::StepBadLogin;
     }
     SendPacket(codec.AccessRequest(parameters_.login, parameters_.direction, accessRequestForm_));
+    platform::BenchStamp::Mark("access-request");
     accessGranted_ = 1;
     keepAliveSeq_ = 1;
     missedReplies_ = 0;

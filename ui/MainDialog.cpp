@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include "platform/BenchStamp.h"
 #include "ui/Cp1251.h"
 #include "ui/LogCategories.h"
 #include "ui/MessageBoxes.h"
@@ -275,6 +276,7 @@ void MainDialog::paintEvent(QPaintEvent* event) {
         // The moment a user first sees the window, which start-up measurements time.
         painted_ = true;
         qCDebug(lcUi) << "first paint";
+        platform::BenchStamp::Mark("first-paint");
         // Once the window is up, the history is read, and a long one is laid out for the pager
         // in the background.
         QMetaObject::invokeMethod(

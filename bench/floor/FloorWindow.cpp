@@ -14,6 +14,8 @@
 
 #include <array>
 
+#include "platform/BenchStamp.h"
+
 namespace {
 
 // The client's category, so that both pay the same for the start-up trace.
@@ -68,7 +70,8 @@ QIcon TrayImage() {
 
 }  // namespace
 
-FloorWindow::FloorWindow() : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+FloorWindow::FloorWindow(bool traffic)
+    : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)), tree_(new QTreeWidget(this)) {
     setWindowTitle("Floor");
     setFixedSize(kWindowSize);
     AddControls<QLineEdit>(this, kEdits);
@@ -76,9 +79,16 @@ FloorWindow::FloorWindow() : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC
     AddControls<QGroupBox>(this, std::array{kGroupBox});
     AddControls<QLabel>(this, kLabels);
     AddControls<QPushButton>(this, kButtons);
-    auto* tree = new QTreeWidget(this);
-    tree->setColumnCount(kTreeColumns);
-    tree->setGeometry(kTreeGeometry);
+    tree_->setColumnCount(kTreeColumns);
+    tree_->setGeometry(kTreeGeometry);
+    if (traffic) {
+        for (int row = 0; row < kTrafficRows; ++row) {
+            new QTreeWidgetItem(tree_, {QString("Class %1").arg(row), QString()});
+        }
+        OnReply();
+        connect(&replyTimer_, &QTimer::timeout, this, &FloorWindow::OnReply);
+        replyTimer_.start(kReplyMilliseconds);
+    }
 
     tray_.setIcon(TrayImage());
     tray_.setToolTip(windowTitle());
@@ -100,8 +110,17 @@ void FloorWindow::paintEvent(QPaintEvent* event) {
     if (!painted_) {
         painted_ = true;
         qCDebug(lcUi) << "first paint";
+        platform::BenchStamp::Mark("first-paint");
     }
     QDialog::paintEvent(event);
+}
+
+void FloorWindow::OnReply() {
+    ++replies_;
+    for (int row = 0; row < tree_->topLevelItemCount(); ++row) {
+        tree_->topLevelItem(row)->setText(1,
+                                          QString::number(replies_ * (row + 1) * 0.0625, 'f', 2));
+    }
 }
 
 void FloorWindow::OnTick() {

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "support/ScopedTimeZone.h"
 #include "support/ScratchDirectory.h"
 #include "support/TestData.h"
 
@@ -20,6 +22,7 @@ namespace {
 using history::PagerHistory;
 using testing_support::FromHex;
 using testing_support::LoadVectors;
+using testing_support::ScopedTimeZone;
 using testing_support::ScratchDirectory;
 
 const std::string kFile(PagerHistory::kFileName);
@@ -40,28 +43,11 @@ std::vector<nlohmann::json> Cases(std::string_view kind) {
     return cases;
 }
 
-// Sets the local time zone for one test and puts the old one back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const std::string& zone) {
-        if (const char* old = std::getenv("TZ")) {
-            previous_ = old;
-        }
-        ::setenv("TZ", zone.c_str(), 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (previous_) {
-            ::setenv("TZ", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
+ino_t Inode(const std::string& name) {
+    struct stat status {};
+    ::stat(name.c_str(), &status);
+    return status.st_ino;
+}
 
 TEST(PagerHistoryTimeLine, FormatsTheVectors) {
     for (const auto& item : Cases("timeline")) {
@@ -129,6 +115,47 @@ TEST(PagerHistoryLoad, EndsEveryLineWithCrLfAndRewritesTheFileSo) {
         history.AddMessage(kTime, "new");
         ASSERT_EQ(history.SaveHistory(), 0) << item["name"];
         EXPECT_EQ(ScratchDirectory::Read(kFile), Bytes(item["history"]) + entry) << item["name"];
+    }
+}
+
+// A message costs the bytes of its entry however long the history: it is appended to the file
+// as last read or saved. A file that is not so (read with other line ends, changed since,
+// missing) is replaced by the whole history instead, after which appending goes on.
+TEST(PagerHistoryAppend, AppendsToTheFileItLeftAndReplacesAnyOther) {
+    const ScopedTimeZone zone("UTC0");
+    const struct {
+        const char* name;
+        std::optional<std::string> file;
+        // Written to the end of the file after it was read.
+        std::string changed;
+        bool appended;
+    } cases[] = {
+        {"as_written", "old entry\r\n\r\n", "", true},
+        {"other_line_ends", "old entry\n\n", "", false},
+        {"changed_since", "old entry\r\n\r\n", "from elsewhere\r\n", false},
+        {"missing", std::nullopt, "", false},
+    };
+    for (const auto& c : cases) {
+        const ScratchDirectory directory;
+        if (c.file) {
+            ScratchDirectory::Write(kFile, *c.file);
+        }
+        PagerHistory history;
+        history.LoadHistory();
+        if (!c.changed.empty()) {
+            std::ofstream(kFile, std::ios::app) << c.changed;
+        }
+        const ino_t before = Inode(kFile);
+        history.AddMessage(kTime, "first");
+        ASSERT_EQ(history.SaveAdded(), 0) << c.name;
+        EXPECT_EQ(ScratchDirectory::Read(kFile), history.historyText()) << c.name;
+        EXPECT_EQ(Inode(kFile) == before, c.appended) << c.name;
+
+        const ino_t saved = Inode(kFile);
+        history.AddMessage(kTime, "second");
+        ASSERT_EQ(history.SaveAdded(), 0) << c.name;
+        EXPECT_EQ(ScratchDirectory::Read(kFile), history.historyText()) << c.name;
+        EXPECT_EQ(Inode(kFile), saved) << c.name << ": the second is appended";
     }
 }
 

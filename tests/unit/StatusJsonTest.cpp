@@ -8,6 +8,7 @@
 
 #include "access/JsonObject.h"
 #include "access/StatusJson.h"
+#include "support/ScopedTimeZone.h"
 #include "tools/access-session/StatusDocument.h"
 
 namespace {
@@ -57,19 +58,11 @@ TEST(StatusJsonTest, TimesCarryTheirOffset) {
     const Case cases[] = {{"UTC0", "2026-12-13T21:05:09+00:00"},
                           {"MSK-3", "2026-12-14T00:05:09+03:00"},
                           {"NST3:30", "2026-12-13T17:35:09-03:30"}};
-    const char* saved = std::getenv("TZ");
-    const std::string previous = saved != nullptr ? saved : "";
+    const testing_support::ScopedTimeZone zone(cases[0].zone);
     for (const Case& c : cases) {
-        ::setenv("TZ", c.zone, 1);
-        ::tzset();
+        testing_support::ScopedTimeZone::Set(c.zone);
         EXPECT_EQ(StatusJson::Time(kMoment), c.time) << c.zone;
     }
-    if (saved != nullptr) {
-        ::setenv("TZ", previous.c_str(), 1);
-    } else {
-        ::unsetenv("TZ");
-    }
-    ::tzset();
 }
 
 // The document a program publishes, as any JSON parser and the status reader read it.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/BenchStamp.h"
 #include "platform/FatalError.h"
 #include "session/KeyAgreement.h"
 #include "tools/access-server/StatsPayload.h"
@@ -25,11 +26,14 @@ std::uint64_t EndpointKey(const UdpSocket::Endpoint& endpoint) {
     return (static_cast<std::uint64_t>(endpoint.address) << 16) | endpoint.port;
 }
 
+std::string PeerText(const UdpSocket::Endpoint& peer) {
+    return UdpSocket::AddressToText(peer.address) + ":" + std::to_string(peer.port);
+}
+
 std::string Describe(const char* direction, std::span<const std::uint8_t> datagram,
                      const UdpSocket::Endpoint& peer) {
     return std::string(direction) + " " + session::PacketTypeName(datagram) +
-           " length=" + std::to_string(datagram.size()) +
-           " peer=" + UdpSocket::AddressToText(peer.address) + ":" + std::to_string(peer.port);
+           " length=" + std::to_string(datagram.size()) + " peer=" + PeerText(peer);
 }
 
 // Logins are bytes in the client's code page; anything that could blur a log line is escaped
@@ -117,6 +121,10 @@ void AccessServer::Handle(std::span<const std::uint8_t> datagram,
     Session* client = found == sessions_.end() ? nullptr : &found->second;
     const session::PacketCodec codec(passwordKey_, client ? client->sessionKey : cipher::DesKey{});
     const auto packet = codec.ReadClientPacket(datagram);
+    // A login's answer time, from the KeyReply's leaving to the AccessRequest's coming.
+    if (packet && packet->type == PacketType::AccessRequest) {
+        platform::BenchStamp::Mark("access-request-in", PeerText(sender).c_str());
+    }
     std::string details = Describe("in", datagram, sender);
     std::optional<Answer> answer;
     if (!packet) {
@@ -162,6 +170,9 @@ void AccessServer::Handle(std::span<const std::uint8_t> datagram,
     // The reply leaves before the lines are written: a reader who sees the "in" line knows
     // the datagram has been dealt with completely.
     const bool sent = answer && socket_.SendTo(answer->datagram, sender);
+    if (sent && packet->type == PacketType::KeyRequest) {
+        platform::BenchStamp::Mark("key-reply-out", PeerText(sender).c_str());
+    }
     *log_ << details << '\n';
     if (answer) {
         *log_ << Describe("out", answer->datagram, sender) << answer->details
