@@ -137,17 +137,19 @@ void AccessController::PublishStatusAt(const std::string& path, const std::strin
     Publish();
 }
 
+const char* AccessController::StateName() const {
+    if (asleep_) {
+        return "sleeping";
+    }
+    if (session_.accessGranted() != 0) {
+        return "access-granted";
+    }
+    return session_.state() == session::SessionState::Idle ? "logged-out" : "logging-in";
+}
+
 SessionStatus AccessController::Status() const {
     SessionStatus status;
-    if (asleep_) {
-        status.state = "sleeping";
-    } else if (session_.accessGranted() != 0) {
-        status.state = "access-granted";
-    } else if (session_.state() == session::SessionState::Idle) {
-        status.state = "logged-out";
-    } else {
-        status.state = "logging-in";
-    }
+    status.state = StateName();
     if (direction_ != Direction::Unchosen) {
         status.direction = Directions::Of(direction_).name;
     }
@@ -179,7 +181,14 @@ void AccessController::Publish(const TickOutcome& outcome) {
         lastMessage_ = {.time = outcome.message->time,
                         .text = platform::Windows1251::ToUtf8(outcome.message->text)};
     }
-    if (publisher_) {
+    // Most ticks change nothing a reader is told: the status is not even made for them.
+    const char* state = StateName();
+    const bool news = outcome.errorBox != ErrorBox::None || outcome.message || outcome.figures ||
+                      outcome.faceTurned || outcome.restarted || outcome.sleep.noAnswer ||
+                      state != publishedState_ || direction_ != publishedDirection_;
+    if (publisher_ && news) {
+        publishedState_ = state;
+        publishedDirection_ = direction_;
         publisher_->Publish(Status(), now);
     }
 }

@@ -143,8 +143,11 @@ public:
 private:
     // Tick without the status: the session's step and what follows from it.
     TickOutcome Advance();
-    // Keeps the tick's error and message for the status, and publishes it where it is kept.
+    // Keeps the tick's error and message for the status, and publishes it where it is kept
+    // when the tick may have changed it.
     void Publish(const TickOutcome& outcome = {});
+    // The state as the status names it; one of a few constant texts.
+    const char* StateName() const;
     // Starts a login with the login data in the direction in use.
     void StartLogin();
     // Adds an operator's message to the history and saves the history at once: a box left
@@ -209,6 +212,9 @@ private:
     std::optional<SessionStatus::Error> lastError_;
     std::optional<SessionStatus::Message> lastMessage_;
     std::unique_ptr<StatusPublisher> publisher_;
+    // What the status last published said of the state and the direction.
+    const char* publishedState_ = nullptr;
+    Direction publishedDirection_ = Direction::Unchosen;
 };
 
 }  // namespace control

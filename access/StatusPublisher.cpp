@@ -37,7 +37,7 @@ void StatusPublisher::Publish(const SessionStatus& status, std::int64_t now) {
         return;
     }
     const std::string document = StatusJson::Document(status, program_, ::getpid(), now) + "\n";
-    if (!platform::ReplaceFile(path_, document, kDocumentMode)) {
+    if (!platform::ReplaceVolatileFile(path_, document, kDocumentMode)) {
         platform::Trace::Line(platform::TraceLayer::Controller,
                               [this] { return "the status cannot be written to " + path_; });
     }

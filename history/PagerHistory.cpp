@@ -16,6 +16,9 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kTimeFormat[] = "%S:%M:%H %d/%m/%Y";
 constexpr std::size_t kTimeLineSize = 32;
+// Room after a history read for the messages of a run, about two hundred: a message that
+// makes the text outgrow its buffer copies the whole history first.
+constexpr std::size_t kRoomForMessages = 64 * 1024;
 // The operator's messages are the user's own business, like the settings.
 constexpr unsigned kNewFileMode = 0600;
 
@@ -39,7 +42,8 @@ PagerHistory::PagerHistory(std::string fileName) : fileName_(std::move(fileName)
 
 int PagerHistory::LoadHistory() {
     platform::FileState state = platform::FileState::Missing;
-    std::optional<std::string> bytes = platform::RegularFile::ReadWhole(fileName_, state);
+    std::optional<std::string> bytes =
+        platform::RegularFile::ReadWhole(fileName_, state, kRoomForMessages);
     // Messages that are there but cannot be read must not be overwritten by the next one.
     unusableFile_ = state == platform::FileState::Unusable;
     if (!bytes) {

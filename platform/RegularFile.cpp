@@ -43,7 +43,8 @@ int RegularFile::OpenForReading(const std::string& path, FileState& state) {
     return fd;
 }
 
-std::optional<std::string> RegularFile::ReadWhole(const std::string& path, FileState& state) {
+std::optional<std::string> RegularFile::ReadWhole(const std::string& path, FileState& state,
+                                                  std::size_t spare) {
     const int fd = OpenForReading(path, state);
     if (fd < 0) {
         return std::nullopt;
@@ -52,7 +53,8 @@ std::optional<std::string> RegularFile::ReadWhole(const std::string& path, FileS
     // Room for the whole file and one byte more, so that one read takes it and the next finds
     // its end; a file that grows meanwhile gets more room.
     std::string bytes(
-        ::fstat(fd, &status) == 0 ? static_cast<std::size_t>(status.st_size) + 1 : kMinimumRead,
+        (::fstat(fd, &status) == 0 ? static_cast<std::size_t>(status.st_size) + 1 : kMinimumRead) +
+            spare,
         '\0');
     std::size_t used = 0;
     for (;;) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -21,9 +22,11 @@ class RegularFile {
 public:
     // The open descriptor, or -1 with state saying why not.
     static int OpenForReading(const std::string& path, FileState& state);
-    // The whole file, read at once into a buffer of its size; none with state saying why not
-    // (a file whose read fails is Unusable).
-    static std::optional<std::string> ReadWhole(const std::string& path, FileState& state);
+    // The whole file, read at once into a buffer of its size and spare bytes more, which stay
+    // for the caller to append to without copying the text; none with state saying why not (a
+    // file whose read fails is Unusable).
+    static std::optional<std::string> ReadWhole(const std::string& path, FileState& state,
+                                                std::size_t spare = 0);
 };
 
 }  // namespace platform

@@ -187,4 +187,19 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, unsigned newFi
     return true;
 }
 
+bool ReplaceVolatileFile(const std::string& path, std::string_view bytes, unsigned mode) {
+    const std::string temporary = path + ".new";
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = WriteAll(fd, bytes);
+    if (::close(fd) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace platform

@@ -15,4 +15,10 @@ namespace platform {
 // that was killed are removed. False, with the old file unchanged, when anything fails.
 bool ReplaceFile(const std::string& path, std::string_view bytes, unsigned newFileMode);
 
+// The same for a file that lives only while its program runs, in a folder of the user's own
+// (a status in the runtime folder): readers still see the old bytes or the new ones whole, but
+// nothing is flushed to disk and no leftovers are looked for, which a file rewritten at every
+// change cannot afford. The bytes go to "PATH.new" first. False when anything fails.
+bool ReplaceVolatileFile(const std::string& path, std::string_view bytes, unsigned mode);
+
 }  // namespace platform

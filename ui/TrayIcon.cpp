@@ -28,19 +28,13 @@ TrayIcon::TrayIcon(const EditionDescription& edition, QWidget* window)
     : QObject(window),
       window_(window),
       toolTip_(edition.trayTip),
-      notConnectedMenu_(MenuTemplate::Load(edition.rules.name, kNotConnectedMenuId).Build(nullptr)),
-      connectedMenu_(MenuTemplate::Load(edition.rules.name, kConnectedMenuId).Build(nullptr)),
+      menuSet_(edition.rules.name),
+      notConnectedMenu_(BuildMenu(kNotConnectedMenuId)),
       currentMenu_(notConnectedMenu_.get()),
       connectedImage_(ResourceIconEngine::Icon(kConnectedIcon)),
       notConnectedImage_(ResourceIconEngine::Icon(kNotConnectedIcon)),
       item_(
           new StatusNotifierItem(edition.desktopFileName, window->windowTitle(), toolTip_, this)) {
-    // Both menus live as long as the icon, so one that is open when the face changes stays
-    // usable and its command is handled as usual.
-    for (QMenu* menu : {notConnectedMenu_.get(), connectedMenu_.get()}) {
-        connect(menu, &QMenu::triggered, this,
-                [this](QAction* action) { OnCommand(action->data().toInt()); });
-    }
     window_->installEventFilter(this);
     item_->SetIcon(notConnectedImage_);
     item_->SetMenu(currentMenu_);
@@ -58,6 +52,13 @@ TrayIcon::TrayIcon(const EditionDescription& edition, QWidget* window)
 
 TrayIcon::~TrayIcon() = default;
 
+std::unique_ptr<QMenu> TrayIcon::BuildMenu(int id) {
+    std::unique_ptr<QMenu> menu(MenuTemplate::Load(menuSet_, id).Build(nullptr));
+    connect(menu.get(), &QMenu::triggered, this,
+            [this](QAction* action) { OnCommand(action->data().toInt()); });
+    return menu;
+}
+
 void TrayIcon::Show() {
     shown_ = true;
     item_->Register();
@@ -73,6 +74,10 @@ void TrayIcon::Remove() {
 }
 
 void TrayIcon::SetConnected(bool connected) {
+    if (connected && !connectedMenu_) {
+        connectedMenu_ = BuildMenu(kConnectedMenuId);
+    }
+    connected_ = connected;
     currentMenu_ = connected ? connectedMenu_.get() : notConnectedMenu_.get();
     item_->SetIcon(CurrentImage());
     item_->SetMenu(currentMenu_);
@@ -82,7 +87,7 @@ void TrayIcon::SetConnected(bool connected) {
 }
 
 const QIcon& TrayIcon::CurrentImage() const {
-    return currentMenu_ == connectedMenu_.get() ? connectedImage_ : notConnectedImage_;
+    return connected_ ? connectedImage_ : notConnectedImage_;
 }
 
 bool TrayIcon::onStatusNotifierHost() const {

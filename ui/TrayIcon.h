@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 #include "ui/EditionDescription.h"
 
@@ -74,9 +75,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A menu of the edition's, whose commands go to OnCommand. It lives as long as the icon, so
+    // one that is open when the face changes stays usable and its command is handled as usual.
+    std::unique_ptr<QMenu> BuildMenu(int id);
     void OnCommand(int command);
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
-    // The image of the face shown now, which the current menu tells.
+    // The image of the face shown now.
     const QIcon& CurrentImage() const;
     // A tray came or went: the XEmbed icon stands in while no StatusNotifierItem host shows the
     // item, and a window hidden into a tray that went away comes back.
@@ -84,7 +88,10 @@ private:
 
     QWidget* window_;
     QString toolTip_;
+    // Whose menu templates.
+    std::string menuSet_;
     std::unique_ptr<QMenu> notConnectedMenu_;
+    // Built at the first access, not before the first paint.
     std::unique_ptr<QMenu> connectedMenu_;
     QMenu* currentMenu_ = nullptr;
     QIcon connectedImage_;
@@ -94,6 +101,7 @@ private:
     // The host's token for the next restore, on Wayland.
     QString activationToken_;
     bool shown_ = false;
+    bool connected_ = false;
     bool windowHidden_ = false;
 };
 
