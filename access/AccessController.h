@@ -90,6 +90,8 @@ public:
     void PublishStatusAt(const std::string& path, const std::string& program);
     // The session as a program that asks is told it.
     SessionStatus Status() const;
+    // The last failure of this run, as the status tells it.
+    const std::optional<SessionStatus::Error>& lastError() const { return lastError_; }
 
     // One step of the session, once a second. A tick that comes much later than the one before
     // (the machine slept, the process was stopped) finds a granted session lost: the server

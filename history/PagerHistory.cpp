@@ -4,7 +4,6 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/AppendFile.h"
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 #include "platform/Trace.h"

@@ -202,4 +202,18 @@ bool ReplaceVolatileFile(const std::string& path, std::string_view bytes, unsign
     return true;
 }
 
+bool AppendFile(const std::string& path, std::size_t expectedSize, std::string_view bytes) {
+    // Never blocks on a FIFO put in the file's place.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    const bool appended = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                          (status.st_mode & S_IWUSR) != 0 &&
+                          static_cast<std::size_t>(status.st_size) == expectedSize &&
+                          WriteAll(fd, bytes) && ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && appended;
+}
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,13 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, unsigned newFi
 // nothing is flushed to disk and no leftovers are looked for, which a file rewritten at every
 // change cannot afford. The bytes go to "PATH.new" first. False when anything fails.
 bool ReplaceVolatileFile(const std::string& path, std::string_view bytes, unsigned mode);
+
+// Adds bytes to the end of the file at path and flushes them to disk, when the file is a
+// regular one of exactly expectedSize bytes with its owner's write bit: what its writer last
+// left there, so that what goes before the new bytes is never touched. A crash can then cost
+// only the bytes being added. False, and nothing written, when the file is not as expected;
+// false too when writing fails, which may leave part of the bytes behind for the caller to
+// mend by replacing the file.
+bool AppendFile(const std::string& path, std::size_t expectedSize, std::string_view bytes);
 
 }  // namespace platform

@@ -452,6 +452,20 @@ TEST_F(AccessSessionTest, StatusIsReadWithoutADatagram) {
     EXPECT_EQ(none.out, "no session\n");
 }
 
+// A watcher started before any program runs the session sees one start, and the next after it.
+TEST_F(AccessSessionTest, AWatcherSeesALateHolderComeAndAnotherFollow) {
+    Prepare({});
+    ChildProcess watcher(Session({"--watch"}));
+    ASSERT_TRUE(watcher.WaitForLine({"no", "session"}));
+    for (int holders = 0; holders < 2; ++holders) {
+        ChildProcess holder(Session({}));
+        EXPECT_TRUE(watcher.WaitForLine({"access", "granted"})) << holders;
+        EXPECT_EQ(ChildProcess::ExitCode(holder.Stop()), 0);
+        EXPECT_TRUE(watcher.WaitForLine({"no", "session"})) << holders;
+    }
+    EXPECT_EQ(ChildProcess::ExitCode(watcher.Stop()), 3);
+}
+
 // A holder killed outright leaves its document behind; a watcher learns of its end all the
 // same, from the process itself rather than the file.
 TEST_F(AccessSessionTest, AWatcherSeesAKilledHolderGo) {

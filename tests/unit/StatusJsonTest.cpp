@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +15,8 @@
 #include "access/JsonObject.h"
 #include "access/StatusJson.h"
 #include "support/ScopedTimeZone.h"
+#include "support/ScratchDirectory.h"
+#include "tools/access-session/StatusCommand.h"
 #include "tools/access-session/StatusDocument.h"
 
 namespace {
@@ -110,6 +118,61 @@ TEST(StatusDocumentTest, RefusesWhatIsNotOneObject) {
     ASSERT_TRUE(empty.has_value());
     EXPECT_EQ(empty->Text("state"), "");
     EXPECT_FALSE(empty->Number("pid").has_value());
+}
+
+// What lies at the document's place is only the user's own programs' work, but may be anything
+// a crash, another version or a mistake left: each is told for what it is, without a hang.
+TEST(StatusCommandTest, TellsWhatLiesAtThePlaceForWhatItIs) {
+    const testing_support::ScratchDirectory directory;
+    const std::string place = "status";
+    // A process that has ended: a holder killed outright.
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(ended, nullptr, 0);
+    const auto document = [](pid_t pid, const char* state) {
+        SessionStatus status;
+        status.state = state;
+        return StatusJson::Document(status, "client", pid, 0);
+    };
+    const struct {
+        const char* name;
+        // None: nothing there; "fifo" and "directory" make one.
+        std::optional<std::string> content;
+        int status;
+        std::string said;
+    } cases[] = {
+        {"nothing", std::nullopt, 3, "no session\n"},
+        {"granted", document(::getpid(), "access-granted"), 0, "access granted\n"},
+        {"logging_in", document(::getpid(), "logging-in"), 4, "logging in\n"},
+        {"holder_ended", document(ended, "access-granted"), 3, "no session\n"},
+        {"no_pid", "{\"version\":1,\"state\":\"access-granted\"}", 3, "no session\n"},
+        {"garbage", std::string("\0\xff{\"", 4), 1, "not a document"},
+        {"cut_short", document(::getpid(), "access-granted").substr(0, 40), 1, "not a document"},
+        {"other_version", "{\"version\":2,\"pid\":1,\"state\":\"access-granted\"}", 1,
+         "not a document"},
+        {"oversized", "{\"version\":1,\"x\":\"" + std::string(2 << 20, 'x') + "\"}", 1,
+         "not a document"},
+        {"fifo", "fifo", 1, "cannot be read"},
+        {"directory", "directory", 1, "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(place);
+        if (c.content == "fifo") {
+            ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0);
+        } else if (c.content == "directory") {
+            std::filesystem::create_directory(place);
+        } else if (c.content) {
+            testing_support::ScratchDirectory::Write(place, *c.content);
+        }
+        std::ostringstream out;
+        std::ostringstream errors;
+        access_session::StatusCommand command(out, errors, false, place);
+        EXPECT_EQ(command.Print(), c.status) << c.name;
+        EXPECT_NE((out.str() + errors.str()).find(c.said), std::string::npos)
+            << c.name << ": " << out.str() << errors.str();
+    }
 }
 
 }  // namespace

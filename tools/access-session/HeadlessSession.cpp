@@ -84,7 +84,7 @@ int HeadlessSession::Run(const std::optional<std::string>& statusPlace) {
 std::optional<int> HeadlessSession::Show(const control::TickOutcome& outcome) {
     if (outcome.errorBox != control::ErrorBox::None) {
         const bool badLogin = outcome.errorBox == control::ErrorBox::BadLogin;
-        const control::SessionStatus::Error error = controller_.Status().lastError.value();
+        const control::SessionStatus::Error& error = controller_.lastError().value();
         printer_.Error(error.code, error.text);
         if (options_.once || !controller_.keepsConnection()) {
             return badLogin ? kExitBadLogin : kExitNoAnswer;

@@ -8,9 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 #include "access/StatusJson.h"
-#include "access/StatusPublisher.h"
 #include "platform/RegularFile.h"
 #include "tools/access-session/StatusDocument.h"
 #include "tools/access-session/StopSignalWait.h"
@@ -20,9 +20,10 @@ namespace access_session {
 namespace {
 
 constexpr char kGranted[] = "access-granted";
-// What a reader of the JSON is told when no program runs the session.
-constexpr char kNoSessionJson[] = "{\"version\":1,\"state\":\"none\"}";
 constexpr char kNoSessionWords[] = "no session";
+// Far more than a document of the most classes a reply may carry: anything larger is no
+// document of the session's.
+constexpr std::size_t kMostDocumentBytes = 1024 * 1024;
 // How long one wait lasts before it is taken up again; nothing is read on its account.
 constexpr std::chrono::hours kLongWait{1};
 
@@ -61,11 +62,17 @@ bool Concerns(int descriptor, const std::string& name) {
 
 }  // namespace
 
-StatusCommand::StatusCommand(std::ostream& out, std::ostream& errors, bool json)
-    : out_(out), errors_(errors), json_(json), place_(control::StatusPublisher::Place()) {}
+StatusCommand::StatusCommand(std::ostream& out, std::ostream& errors, bool json,
+                             std::optional<std::string> place)
+    : out_(out), errors_(errors), json_(json), place_(std::move(place)) {}
 
 StatusCommand::Reading StatusCommand::NoSession() const {
-    return {kExitNoSession, json_ ? kNoSessionJson : kNoSessionWords, -1};
+    // What a reader of the JSON is told when no program runs the session.
+    const std::string json = control::JsonObject()
+                                 .Integer("version", control::StatusJson::kVersion)
+                                 .Text("state", "none")
+                                 .Closed();
+    return {kExitNoSession, json_ ? json : kNoSessionWords, -1};
 }
 
 StatusCommand::Reading StatusCommand::Read() const {
@@ -80,7 +87,8 @@ StatusCommand::Reading StatusCommand::Read() const {
                    ? none
                    : Reading{kExitUnreadable, "the status cannot be read: " + *place_, -1};
     }
-    const std::optional<StatusDocument> document = StatusDocument::Parse(*text);
+    const std::optional<StatusDocument> document =
+        text->size() <= kMostDocumentBytes ? StatusDocument::Parse(*text) : std::nullopt;
     if (!document || document->Number("version") != control::StatusJson::kVersion) {
         return {kExitUnreadable, "the status is not a document of this version: " + *place_, -1};
     }

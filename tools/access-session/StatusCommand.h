@@ -15,8 +15,10 @@ public:
     static constexpr int kExitNoSession = 3;
     static constexpr int kExitNotGranted = 4;
 
-    // Lines go to out, as JSON or as words; why the status cannot be read goes to errors.
-    StatusCommand(std::ostream& out, std::ostream& errors, bool json);
+    // Lines go to out, as JSON or as words; why the status cannot be read goes to errors. place:
+    // where the document of the folder's session lies, none without a private folder.
+    StatusCommand(std::ostream& out, std::ostream& errors, bool json,
+                  std::optional<std::string> place);
 
     // Prints the status once; the exit status by state.
     int Print();

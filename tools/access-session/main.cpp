@@ -80,7 +80,8 @@ int RunSession(const access_session::SessionOptions& options) {
         return tools::kExitFailure;
     }
     if (options.status) {
-        access_session::StatusCommand command(std::cout, std::cerr, options.json);
+        access_session::StatusCommand command(std::cout, std::cerr, options.json,
+                                              control::StatusPublisher::Place());
         return options.watch ? command.Watch() : command.Print();
     }
     const int status = RunInFolder(options, printer);
