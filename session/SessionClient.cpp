@@ -229,23 +229,24 @@ std::optional<StepResult> SessionClient::AcceptKeyReply(std::size_t length, bool
     // been answered; the comparison of the echo rejects it in practice.
     const std::span<const std::uint8_t, kKeyReplySize> reply(receiveBuffer_.data(), kKeyReplySize);
     const KeyAgreement::KeyField serverKey = Codec().KeyReplyServerKey(reply);
-    // With such a key the session key would be a constant anyone can compute: the reply is
-    // refused like a datagram of the wrong type.
-    if (!KeyAgreement::IsUsablePeerKey(serverKey)) {
-        platform::Trace::Line(kTrace, [] { return std::string("degenerate server key refused"); });
-        if (!fromServer) {
-            return std::nullopt;
-        }
-        SetState(SessionState::Idle);
-        return StepResult::StepDropped;
+    // With an unusable key the session key would be a constant anyone can compute, so it is
+    // never used. The server encrypts its key with the real password: read with a wrong one,
+    // the key falls at or above the modulus about three times in a thousand, and the user
+    // must then hear of a wrong password as with a wrong echo.
+    const bool usableKey = KeyAgreement::IsUsablePeerKey(serverKey);
+    if (usableKey) {
+        sessionKey_ = FoldSessionKey(keyAgreement_.ComputeSecret(serverKey));
     }
-    sessionKey_ = FoldSessionKey(keyAgreement_.ComputeSecret(serverKey));
     const PacketCodec codec = Codec();
-    if (!LoginEchoMatches(parameters_.login, codec.KeyReplyEcho(reply))) {
+    if (!usableKey || !LoginEchoMatches(parameters_.login, codec.KeyReplyEcho(reply))) {
         if (!fromServer) {
-            TraceIgnored("a reply with a wrong echo not from the server");
+            TraceIgnored(usableKey ? "a reply with a wrong echo not from the server"
+                                   : "an unusable key not from the server");
             return std::nullopt;
         }
+        platform::Trace::Line(kTrace, [usableKey] {
+            return std::string(usableKey ? "wrong echo" : "unusable server key");
+        });
         SendPacket(PacketCodec::RejectionLogout());
         accessGranted_ = 0;
         SetState(SessionState::Idle);

@@ -443,20 +443,26 @@ TEST_F(SessionClientTest, DatagramsQueuedBeforeALoginDoNotEndIt) {
     EXPECT_EQ(client_.accessGranted(), 1);
 }
 
-TEST_F(SessionClientTest, DegenerateServerKeyEndsTheLogin) {
-    // The key p - 1: its powers are 1 and p - 1, a session key anyone could compute.
-    session::KeyAgreement::KeyField key{};
-    const Bytes modulusLessOne = FromHex(
+// A server key that cannot be used is what a wrong password gives about three times in a
+// thousand (the key read with it falls at or above the modulus): the user hears of a wrong
+// password, and the key is never used.
+TEST_F(SessionClientTest, AnUnusableServerKeyIsAWrongPassword) {
+    const std::string modulusLessOne =
         "ff3d9dd9d920639624ebd4694976d34a3f2192858a31c0ce090f77b5e7006c484946f7e8f4a1813190060870"
-        "e9ae0218542a3f00f24a1350");
-    std::copy(modulusLessOne.begin(), modulusLessOne.end(), key.begin());
-    client_.Connect(parameters_);
-    peer_.Receive();
-    peer_.Send(ServerCodec().KeyReply(key, session::MakeLoginField(parameters_.login)));
-    EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepDropped);
-    EXPECT_EQ(client_.state(), SessionState::Idle);
-    EXPECT_EQ(client_.accessGranted(), 0);
-    EXPECT_FALSE(peer_.Receive().has_value());
+        "e9ae0218542a3f00f24a1350";
+    for (const std::string& hex :
+         {modulusLessOne, std::string(2 * session::KeyAgreement::kKeySize, 'f')}) {
+        session::KeyAgreement::KeyField key{};
+        const Bytes bytes = FromHex(hex);
+        std::copy(bytes.begin(), bytes.end(), key.begin());
+        client_.Connect(parameters_);
+        peer_.Receive();
+        peer_.Send(ServerCodec().KeyReply(key, session::MakeLoginField(parameters_.login)));
+        EXPECT_EQ(StepWhileIn(SessionState::WaitKeyReply), StepResult::StepBadLogin) << hex;
+        EXPECT_EQ(client_.state(), SessionState::Idle);
+        EXPECT_EQ(client_.accessGranted(), 0);
+        EXPECT_EQ(peer_.Receive(), Hex("logout_reject"));
+    }
 }
 
 TEST_F(SessionClientTest, ClockSetBackExtendsTheWait) {
