@@ -22,11 +22,12 @@ namespace {
 
 using Kind = ControlTemplate::Kind;
 
-// A face this system lacks is searched for among all of fontconfig's fallbacks on every
-// lookup, milliseconds at each start; the search ends in the desktop's own face, which the
-// application font names at once.
+// The template's face is taken only where it is installed under its own name. Asking for a
+// face this system lacks runs fontconfig's substitution rules, a third of the instructions of
+// the whole start-up, and every engine of that face searches the fallbacks again; the search
+// ends in the desktop's own face, which the application font names at once.
 QFont TemplateFont(const DialogTemplate& dialogTemplate) {
-    QFont font = QFontDatabase::hasFamily(dialogTemplate.fontFamily)
+    QFont font = QFontDatabase::families().contains(dialogTemplate.fontFamily, Qt::CaseInsensitive)
                      ? QFont(dialogTemplate.fontFamily)
                      : QGuiApplication::font();
     font.setPointSize(dialogTemplate.fontPointSize);

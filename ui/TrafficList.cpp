@@ -1,5 +1,8 @@
 #include "ui/TrafficList.h"
 
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTreeWidget>
 
 #include "ui/Cp1251.h"
@@ -20,6 +23,23 @@ TrafficList::TrafficList(QTreeWidget* view, const EditionDescription& edition) :
     view_->setHeaderLabels({edition.trafficColumn, edition.totalColumn});
     view_->setColumnWidth(0, edition.trafficColumnWidth);
     view_->setColumnWidth(1, edition.totalColumnWidth);
+    FixHeaderHeight();
+}
+
+void TrafficList::FixHeaderHeight() {
+    // Left to itself the header measures its titles in a bold copy of the font, in case a
+    // section is ever highlighted, which these never are: a font engine of its own, loaded
+    // before the first paint. The same height comes from the list's own font.
+    QHeaderView* header = view_->header();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.text = view_->headerItem()->text(0);
+    const int height = header->style()
+                           ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header)
+                           .height();
+    for (int column = 0; column < view_->columnCount(); ++column) {
+        view_->headerItem()->setSizeHint(column, QSize(view_->columnWidth(column), height));
+    }
 }
 
 void TrafficList::Show(const std::vector<control::TrafficRow>& rows) {

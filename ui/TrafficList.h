@@ -21,6 +21,8 @@ public:
     void Show(const std::vector<control::TrafficRow>& rows);
 
 private:
+    void FixHeaderHeight();
+
     QTreeWidget* view_;
 };
 

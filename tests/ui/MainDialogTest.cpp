@@ -1,11 +1,14 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -282,6 +285,24 @@ private slots:
         QCOMPARE(list->topLevelItem(0)->text(1), QString("1.50"));
         QCOMPARE(list->topLevelItem(1)->text(0), QString("World"));
         QCOMPARE(list->topLevelItem(1)->text(1), QString("5.00"));
+    }
+
+    // The list's header is as high as Qt would make it by measuring its titles in bold, which
+    // the window no longer asks it to do.
+    void TrafficHeaderKeepsItsHeight() {
+        Harness harness;
+        const auto* list = harness.window->ControlAs<QTreeWidget>(MainDialog::kTrafficListId);
+        QHeaderView* header = list->header();
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.text = list->headerItem()->text(0);
+        QFont bold = header->font();
+        bold.setBold(true);
+        option.fontMetrics = QFontMetrics(bold);
+        QCOMPARE(header->sizeHint().height(),
+                 header->style()
+                     ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header)
+                     .height());
     }
 
     void FaceFollowsAccessOnTheTickThatSeesIt() {
