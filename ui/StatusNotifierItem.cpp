@@ -232,7 +232,8 @@ void StatusNotifierItem::SetHosting(Hosting hosting) {
 }
 
 void StatusNotifierItem::SetIcon(const QIcon& icon) {
-    iconPixmap_ = IconImages(icon);
+    icon_ = icon;
+    iconPixmap_.reset();
     emit NewIcon();
 }
 
@@ -246,7 +247,10 @@ QString StatusNotifierItem::category() const {
 
 DBusImageList StatusNotifierItem::iconPixmap() {
     NoteReadByHost();
-    return iconPixmap_;
+    if (!iconPixmap_) {
+        iconPixmap_ = IconImages(icon_);
+    }
+    return *iconPixmap_;
 }
 
 QString StatusNotifierItem::status() {

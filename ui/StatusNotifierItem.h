@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "ui/DBusMenuExporter.h"
 #include "ui/DBusTrayTypes.h"
@@ -63,6 +64,7 @@ public:
     // Leaves the host's tray: the name is given back and the item removed.
     void Unregister();
 
+    // Hosts are told of the new icon; its images are made when one reads them.
     void SetIcon(const QIcon& icon);
     void SetMenu(QMenu* menu);
     bool isRegistered() const { return registered_; }
@@ -130,7 +132,10 @@ private:
     QString id_;
     QString title_;
     QString toolTip_;
-    DBusImageList iconPixmap_;
+    QIcon icon_;
+    // The icon's images as hosts read them, made at the first read after SetIcon: rendering
+    // them costs more than the rest of the item, and no host may ever ask.
+    std::optional<DBusImageList> iconPixmap_;
     DBusMenuExporter menuExporter_;
     QDBusServiceWatcher* watcherFollower_ = nullptr;
     bool registered_ = false;

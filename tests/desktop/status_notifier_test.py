@@ -133,6 +133,9 @@ class StatusNotifierTest(unittest.TestCase):
         choose(MENUS[edition]["not connected"][0 if edition == "client" else 2], "Event")
         wait_until(face_is("connected"), "the connected menu")
         self.assertEqual(session.server_saw("KeyRequest"), 1)
+        # Read again, as hosts do at NewIcon, the icon is the connected one.
+        self.assertNotEqual(item.Get(ITEM_INTERFACE, "IconPixmap",
+                                     dbus_interface=dbus.PROPERTIES_IFACE), images)
         wait_until(lambda: is_withdrawn(window), "the window to leave the screen")
         # No two entries of the two faces share an id: hosts keep their items by id.
         self.assertEqual(not_connected_ids & item_ids(), set())
