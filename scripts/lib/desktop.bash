@@ -61,7 +61,11 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$folder/display" \
     2>"$folder/xvfb.log" &
   pids+=($!)
-  wait_until grep -qs '^[0-9]' "$folder/display" || fail "Xvfb did not start" "$folder/xvfb.log"
+  wait_until grep -qs '^[0-9]*$' "$folder/display" || fail "Xvfb did not start" "$folder/xvfb.log"
   DISPLAY=":$(head -n 1 "$folder/display")"
   export DISPLAY
+  # A client's connection is what the window manager and the programs need; the number alone
+  # has been seen to come before a window manager could connect, under load.
+  answers() { xprop -root _NET_SUPPORTED >/dev/null 2>&1; }
+  wait_until answers || fail "Xvfb on $DISPLAY does not answer" "$folder/xvfb.log"
 }
