@@ -109,12 +109,13 @@ protected:
 };
 
 TEST_F(AccessServerTest, SessionCarriesStatisticsMessageAndLogout) {
-    const std::string localName = "\xCC\xE5\xF1\xF2\xED\xFB\xE9";  // Windows-1251
+    // Given in UTF-8, as a terminal types them; on the wire in Windows-1251.
+    const std::string localName = "\xCC\xE5\xF1\xF2\xED\xFB\xE9";
     const std::string longName = "International traffic";
     const std::string message = "\xC2\xED\xE8\xEC\xE0\xED\xE8\xE5: works at 02:00";
-    StartServer({"--balance", "-12345", "--quota", "104857600", "--class",
-                 "7:" + localName + ":5000", "--class", "9:" + longName + ":123456789012",
-                 "--message", message});
+    StartServer({"--balance", "-12345", "--quota", "104857600", "--class", "7:Местный:5000",
+                 "--class", "9:" + longName + ":123456789012", "--message",
+                 "Внимание: works at 02:00"});
     const std::time_t before = std::time(nullptr);
     Login();
     ExchangeKeepAlive();

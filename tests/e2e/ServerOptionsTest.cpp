@@ -79,7 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"ClassZero", {"--account", "bob:x", "--class", "0:quota:1"}},
         InvalidCase{"ClassWithoutBytes", {"--account", "bob:x", "--class", "1:name"}},
         InvalidCase{"NegativeStopAfter", {"--account", "bob:x", "--stop-after", "-1"}},
-        InvalidCase{"DropOverHundred", {"--account", "bob:x", "--drop", "101"}}),
+        InvalidCase{"DropOverHundred", {"--account", "bob:x", "--drop", "101"}},
+        // Text goes out in Windows-1251: what is not UTF-8, or not in that code page, is refused.
+        InvalidCase{"MessageNotUtf8", {"--account", "bob:x", "--message", "\xC2\xED"}},
+        InvalidCase{"MessageOutsideTheCodePage", {"--account", "bob:x", "--message", "日本"}},
+        InvalidCase{"ClassNameNotUtf8", {"--account", "bob:x", "--class", "1:\xCC:5"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServerOptionsTest, RejectsMoreClassesThanOneReplyHolds) {

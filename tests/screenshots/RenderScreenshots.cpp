@@ -24,18 +24,12 @@ constexpr int kMenuMilliseconds = 200;
 
 // The operator's figures the pictures show. Class names are Windows-1251 bytes.
 std::vector<std::string> ServerOptions(bool russian) {
-    return {"--balance",
-            "152500",
-            "--quota",
-            "1073741824",
-            "--class",
-            russian ? "1:\xcb\xee\xea\xe0\xeb\xfc\xed\xfb\xe9:15728640" : "1:Local:15728640",
-            "--class",
-            russian ? "2:\xc3\xee\xf0\xee\xe4:5242880" : "2:City:5242880",
-            "--class",
-            "3:World:104857600",
-            "--message",
-            "Maintenance tonight from 2 to 3 a.m."};
+    return {"--balance", "152500",
+            "--quota",   "1073741824",
+            "--class",   russian ? "1:Локальный:15728640" : "1:Local:15728640",
+            "--class",   russian ? "2:Город:5242880" : "2:City:5242880",
+            "--class",   "3:World:104857600",
+            "--message", "Maintenance tonight from 2 to 3 a.m."};
 }
 
 bool Save(QWidget& widget, const QDir& directory, const QString& name) {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/Windows1251.h"
 #include "tools/access-server/StatsPayload.h"
 #include "tools/common/OptionTable.h"
 
@@ -14,6 +15,12 @@ using tools::ParseInteger;
 
 constexpr int kMaxPercent = 100;
 
+// Text given in UTF-8, as terminals and scripts type it, in the wire's code page.
+std::optional<std::string> WireText(std::string_view text) {
+    std::string error;
+    return platform::Windows1251::FromUtf8(text, error);
+}
+
 // ID:NAME:BYTES, where the name may itself hold colons.
 std::optional<ServerOptions::TrafficClass> ParseClass(std::string_view text) {
     const std::size_t first = text.find(':');
@@ -23,12 +30,12 @@ std::optional<ServerOptions::TrafficClass> ParseClass(std::string_view text) {
     }
     const auto classId = ParseInteger<std::uint64_t>(text.substr(0, first));
     const auto bytes = ParseInteger<std::int64_t>(text.substr(last + 1));
+    const auto name = WireText(text.substr(first + 1, last - first - 1));
     // Class 0 is the quota's counter, never a traffic class.
-    if (!classId || *classId == 0 || !bytes) {
+    if (!classId || *classId == 0 || !bytes || !name) {
         return std::nullopt;
     }
-    return ServerOptions::TrafficClass{
-        *classId, std::string(text.substr(first + 1, last - first - 1)), *bytes};
+    return ServerOptions::TrafficClass{*classId, *name, *bytes};
 }
 
 }  // namespace
@@ -58,14 +65,24 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& arguments) {
         }
         return trafficClass.has_value();
     };
+    const auto takeMessage = [&options](const std::string& value) {
+        const auto message = WireText(value);
+        if (message) {
+            options.message = *message;
+        }
+        return message.has_value();
+    };
     const OptionTable table(
         {OptionTable::Value("--account", "LOGIN:PASSWORD", takeAccount),
          OptionTable::Value("--listen", "ADDRESS:PORT", takeListen),
          OptionTable::Integer<std::int32_t>("--balance", "a whole number of thousandths",
                                             options.balance),
          OptionTable::Integer<std::int64_t>("--quota", "a number of bytes", options.quota),
-         OptionTable::Value("--class", "ID:NAME:BYTES with ID not 0", takeClass),
-         OptionTable::Text("--message", options.message),
+         OptionTable::Value("--class",
+                            "ID:NAME:BYTES, ID not 0, NAME in characters Windows-1251 holds",
+                            takeClass),
+         OptionTable::Value("--message", "UTF-8 text whose characters Windows-1251 holds",
+                            takeMessage),
          OptionTable::Flag("--message-every-reply", options.messageEveryReply),
          OptionTable::Flag("--silent", options.silent),
          OptionTable::Integer<std::uint64_t>("--stop-after", "a number of replies",
@@ -90,7 +107,8 @@ std::string ServerOptions::Usage() {
            "                     [--message-every-reply] [--silent] [--stop-after N]\n"
            "                     [--drop PERCENT] [--wrong-echo]\n"
            "\n"
-           "Emulates the operator's access server for one account over UDP.\n"
+           "Emulates the operator's access server for one account over UDP. Names and the\n"
+           "message are UTF-8 text, sent in Windows-1251.\n"
            "  --account LOGIN:PASSWORD  the account served (required)\n"
            "  --listen ADDRESS:PORT     default 127.0.0.1:5001; port 0 picks a free one\n"
            "  --balance THOUSANDTHS     balance, in thousandths of the currency unit\n"
@@ -102,7 +120,8 @@ std::string ServerOptions::Usage() {
            "  --stop-after N            answer no keep-alive after N statistics replies in all\n"
            "  --drop PERCENT            leave that share of keep-alives unanswered, at random\n"
            "  --wrong-echo              answer logins with an echo that does not match\n"
-           "  --help                    show this text and exit\n";
+           "  -h, --help                show this text and exit\n"
+           "  --version                 show the version and exit\n";
 }
 
 }  // namespace access_server
