@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "access/StatusPublisher.h"
 #include "platform/Clock.h"
@@ -11,6 +15,7 @@
 #include "platform/LogindSleepMonitor.h"
 #include "platform/ProcessMemory.h"
 #include "platform/UdpSocket.h"
+#include "ui/CommandLine.h"
 #include "ui/MainDialog.h"
 #include "ui/MessageBoxes.h"
 #include "ui/QtTraceSink.h"
@@ -24,6 +29,69 @@ namespace ui {
 namespace {
 
 constexpr char kSocketsFailedText[] = "Windows sockets initialization failed.";
+constexpr int kExitUsage = 2;
+
+// The program's name as it was started, for its own lines on the terminal.
+std::string programName = "client";
+// What Qt said while the application opened its display, until it opened or failed.
+std::vector<std::string> openingLines;
+
+bool Unset(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value == nullptr || *value == '\0';
+}
+
+// Why the display could not be opened, from what Qt said first.
+std::string DisplayFailure(const QString& fatalText) {
+    return openingLines.empty() ? fatalText.section('\n', 0, 0).toStdString()
+                                : openingLines.front();
+}
+
+// Qt ends a failed connection to the display with abort(), after lines of its own; the user
+// gets one line that says why, and status 1. Other lines of the moment are kept for later.
+void OnOpeningMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtFatalMsg) {
+        openingLines.push_back(text.toStdString());
+        return;
+    }
+    std::cerr << programName << ": cannot open the display: " << DisplayFailure(text) << std::endl;
+    std::_Exit(1);
+}
+
+// --help, --version and a bad command line are answered before the display and the folder's
+// files are touched; nullopt when the window is to open.
+std::optional<int> AnswerCommandLine(int argc, char** argv, const EditionDescription& edition) {
+    const CommandLine line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.outcome) {
+        case CommandLine::Outcome::Run:
+            // Without any display named Qt would try each platform in turn, and the libraries
+            // under it say so in lines of their own.
+            if (!line.namesDisplay && Unset("DISPLAY") && Unset("WAYLAND_DISPLAY") &&
+                Unset("QT_QPA_PLATFORM")) {
+                std::cerr << programName << ": cannot open the display: neither DISPLAY nor "
+                          << "WAYLAND_DISPLAY is set" << std::endl;
+                return 1;
+            }
+            return std::nullopt;
+        case CommandLine::Outcome::Help:
+            std::cout << CommandLine::Usage(programName) << std::flush;
+            return 0;
+        case CommandLine::Outcome::Version: {
+            const std::string version = edition.version.toStdString();
+            std::cout << programName << " " << version;
+            if (version != ACCESS_VERSION) {
+                std::cout << " (access-client " << ACCESS_VERSION << ")";
+            }
+            std::cout << std::endl;
+            return 0;
+        }
+        case CommandLine::Outcome::Invalid:
+            std::cerr << programName << ": " << line.error << "\n"
+                      << CommandLine::Usage(programName) << std::flush;
+            return kExitUsage;
+    }
+    return std::nullopt;
+}
 
 // Says why the program does not start, on the screen and to whoever started it. A stop signal
 // closes the box.
@@ -41,8 +109,19 @@ void RefuseHeldSession(const EditionDescription& edition, const QString& holder,
 }  // namespace
 
 int Program::Run(int argc, char** argv, const EditionDescription& edition) {
+    if (argc > 0) {
+        programName = std::filesystem::path(argv[0]).filename().string();
+    }
+    if (const std::optional<int> status = AnswerCommandLine(argc, argv, edition)) {
+        return *status;
+    }
     platform::ProcessMemory::KeepPrivate();
+    const QtMessageHandler previousHandler = qInstallMessageHandler(OnOpeningMessage);
     QApplication application(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    for (const std::string& line : openingLines) {
+        qWarning("%s", line.c_str());
+    }
     QtTraceSink traceSink;
     QApplication::setApplicationVersion(edition.version);
     QGuiApplication::setDesktopFileName(edition.desktopFileName);

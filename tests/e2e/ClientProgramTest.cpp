@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -233,3 +235,57 @@ TEST_F(ClientProgramTest, AStopDuringTheBackgroundLayoutEndsAtOnce) {
 }
 
 }  // namespace
+
+// What the windows' command line gets, before any display or file is touched: in a folder
+// without cln.ini and with no display at all.
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    // The start of standard output, or of standard error where the output is empty; NAME
+    // stands for the program's name.
+    std::string said;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WindowCommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(WindowCommandLineTest, IsAnsweredBeforeTheDisplay) {
+    const CommandLineCase& c = GetParam();
+    ScratchDirectory scratch;
+    for (const auto& [program, name] :
+         {std::pair{ACCESS_CLIENT_PATH, "client"}, std::pair{ACCESS_MARVO_PATH, "marvo"}}) {
+        const auto run = ChildProcess::RunToEnd(
+            {.program = program,
+             .arguments = c.arguments,
+             .environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}});
+        EXPECT_EQ(ChildProcess::ExitCode(run.status), c.exitCode) << name << run.out << run.err;
+        const std::string& said = run.out.empty() ? run.err : run.out;
+        std::string expected = c.said;
+        expected.replace(expected.find("NAME"), 4, name);
+        EXPECT_TRUE(said.starts_with(expected)) << said;
+        EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path())) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowCommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"help", {"--help"}, 0, "usage: NAME [--help] [--version]"},
+        CommandLineCase{"short_help", {"-platform", "offscreen", "-h"}, 0, "usage: NAME "},
+        CommandLineCase{"version", {"--version"}, 0, "NAME "},
+        CommandLineCase{"unknown_option", {"--connect"}, 2, "NAME: unknown option --connect\n"},
+        CommandLineCase{"stray_argument", {"cln.ini"}, 2, "NAME: unexpected argument cln.ini\n"},
+        CommandLineCase{"qt_option_without_value", {"-style"}, 2, "NAME: -style needs a value\n"},
+        // One line and status 1, not Qt's lines and an abort.
+        CommandLineCase{"no_display",
+                        {},
+                        1,
+                        "NAME: cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY "
+                        "is set\n"}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) {
+        return std::string(info.param.name);
+    });

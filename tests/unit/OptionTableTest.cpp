@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadingCase{"Empty", {}, Outcome::Proceed, ""},
         ReadingCase{"HelpAlone", {"--help"}, Outcome::Help, ""},
+        ReadingCase{"ShortHelp", {"--quiet", "-h"}, Outcome::Help, ""},
+        ReadingCase{"Version", {"--version", "--bogus"}, Outcome::Version, ""},
         ReadingCase{"HelpBeforeBadOption", {"--quiet", "--help", "--bogus"}, Outcome::Help, ""},
         ReadingCase{
             "BadOptionBeforeHelp", {"--x", "--help"}, Outcome::Invalid, "unknown option --x"},

@@ -14,7 +14,7 @@ namespace access_server {
 // line, why.
 class ServerOptions {
 public:
-    enum class Outcome { Run, Help, Invalid };
+    enum class Outcome { Run, Help, Version, Invalid };
 
     struct TrafficClass {
         std::uint64_t classId = 0;

@@ -13,7 +13,7 @@ namespace access_session {
 // says what to do and, for a bad command line, why.
 class SessionOptions {
 public:
-    enum class Outcome { Run, Help, Invalid };
+    enum class Outcome { Run, Help, Version, Invalid };
 
     // Reads the arguments that follow the program name.
     static SessionOptions Parse(const std::vector<std::string>& arguments);

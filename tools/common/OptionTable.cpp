@@ -8,6 +8,8 @@ namespace tools {
 namespace {
 
 constexpr char kHelp[] = "--help";
+constexpr char kShortHelp[] = "-h";
+constexpr char kVersion[] = "--version";
 
 }  // namespace
 
@@ -32,8 +34,11 @@ OptionTable::Reading OptionTable::Read(const std::vector<std::string>& arguments
     std::set<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
-        if (name == kHelp) {
+        if (name == kHelp || name == kShortHelp) {
             return Reading{Outcome::Help, {}};
+        }
+        if (name == kVersion) {
+            return Reading{Outcome::Version, {}};
         }
         const Option* option = Find(name);
         if (option == nullptr) {

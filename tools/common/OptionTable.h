@@ -11,11 +11,12 @@
 
 namespace tools {
 
-// A tool's command line, read against the table of its options in order up to --help. The
-// first argument that cannot be used ends the reading, and the error says why.
+// A tool's command line, read against the table of its options in order up to --help (or -h)
+// or --version. The first argument that cannot be used ends the reading, and the error says
+// why.
 class OptionTable {
 public:
-    enum class Outcome { Proceed, Help, Invalid };
+    enum class Outcome { Proceed, Help, Version, Invalid };
 
     // Takes an option's value (empty for a flag); false when the value cannot be used.
     using Take = std::function<bool(const std::string& value)>;
@@ -67,7 +68,8 @@ public:
 
     Reading Read(const std::vector<std::string>& arguments) const;
 
-    // The same in a tool's own terms: its outcome, whose Help and Invalid mean what these do,
+    // The same in a tool's own terms: its outcome, whose Help, Version and Invalid mean what
+    // these do,
     // or proceed for a command line to act on; the error goes to error.
     template <typename ToolOutcome>
     ToolOutcome Read(const std::vector<std::string>& arguments, ToolOutcome proceed,
@@ -77,6 +79,8 @@ public:
         switch (reading.outcome) {
             case Outcome::Help:
                 return ToolOutcome::Help;
+            case Outcome::Version:
+                return ToolOutcome::Version;
             case Outcome::Invalid:
                 return ToolOutcome::Invalid;
             case Outcome::Proceed:

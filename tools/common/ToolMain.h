@@ -11,13 +11,17 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 // The start every tool shares: reads the command line into Options, answers --help with the
-// usage and a bad command line with the reason and the usage, and otherwise returns what run
-// makes of the options.
+// usage, --version with the project's version and a bad command line with the reason and the
+// usage, and otherwise returns what run makes of the options.
 template <typename Options, typename Run>
 int ToolMain(const char* name, int argc, char** argv, Run run) {
     const Options options = Options::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (options.outcome == Options::Outcome::Help) {
         std::cout << Options::Usage() << std::flush;
+        return kExitSuccess;
+    }
+    if (options.outcome == Options::Outcome::Version) {
+        std::cout << name << " " << ACCESS_VERSION << std::endl;
         return kExitSuccess;
     }
     if (options.outcome == Options::Outcome::Invalid) {

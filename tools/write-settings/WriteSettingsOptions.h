@@ -15,7 +15,7 @@ namespace write_settings {
 // exits: it says what to do and, for a bad command line, why.
 class WriteSettingsOptions {
 public:
-    enum class Outcome { Write, Help, Invalid };
+    enum class Outcome { Write, Help, Version, Invalid };
 
     using Server = SettingsAnswers::Server;
     using StartConnection = SettingsAnswers::StartConnection;
