@@ -54,18 +54,35 @@ wait_until() {
 }
 
 # Starts Xvfb with a screen of SCREEN (WIDTHxHEIGHTxDEPTH), keeping its files in FOLDER, and
-# exports DISPLAY for it. Usage: start_xvfb FOLDER SCREEN
+# exports DISPLAY and XAUTHORITY for it. Usage: start_xvfb FOLDER SCREEN
+# The display number is picked at random from a wide range rather than the lowest free one,
+# and the cookie only this server knows makes sure the answer waited for comes from it, not
+# from the server of another run that had the number last. Without -noreset the server resets
+# when its last client leaves, and refuses connections meanwhile: the client that checks
+# whether it answers would leave the next one facing a closed door.
 start_xvfb() {
-  local folder=$1 screen=$2
-  # Xvfb picks a free display itself and writes its number once it accepts connections.
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$folder/display" \
-    2>"$folder/xvfb.log" &
-  pids+=($!)
-  wait_until grep -qs '^[0-9]*$' "$folder/display" || fail "Xvfb did not start" "$folder/xvfb.log"
-  DISPLAY=":$(head -n 1 "$folder/display")"
-  export DISPLAY
-  # A client's connection is what the window manager and the programs need; the number alone
-  # has been seen to come before a window manager could connect, under load.
-  answers() { xprop -root _NET_SUPPORTED >/dev/null 2>&1; }
-  wait_until answers || fail "Xvfb on $DISPLAY does not answer" "$folder/xvfb.log"
+  local folder=$1 screen=$2 attempt number cookie server
+  export XAUTHORITY=$folder/xauthority
+  : >"$XAUTHORITY"
+  cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  for attempt in 1 2 3 4 5; do
+    number=$((100 + RANDOM % 900))
+    xauth -q -f "$XAUTHORITY" add ":$number" . "$cookie"
+    Xvfb ":$number" -auth "$XAUTHORITY" -noreset -screen 0 "$screen" -nolisten tcp \
+      2>"$folder/xvfb.log" &
+    server=$!
+    export DISPLAY=:$number
+    # Until it answers; a server that ends found its number taken.
+    local end=$((SECONDS + start_seconds))
+    while kill -0 "$server" 2>/dev/null && ((SECONDS < end)); do
+      if xprop -root _NET_SUPPORTED >/dev/null 2>&1; then
+        pids+=("$server")
+        return
+      fi
+      sleep 0.1
+    done
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  done
+  fail "Xvfb did not start" "$folder/xvfb.log"
 }
