@@ -12,8 +12,8 @@
 #include "access/StatusPublisher.h"
 #include "platform/Clock.h"
 #include "platform/DirectoryLock.h"
-#include "platform/LogindSleepMonitor.h"
 #include "platform/ProcessMemory.h"
+#include "platform/SleepMonitors.h"
 #include "platform/UdpSocket.h"
 #include "ui/CommandLine.h"
 #include "ui/MainDialog.h"
@@ -150,7 +150,7 @@ int Program::Run(int argc, char** argv, const EditionDescription& edition) {
         return 1;
     }
 
-    MainDialog window(edition, platform::SystemClock(), platform::LogindSleepMonitor::Open());
+    MainDialog window(edition, platform::SystemClock(), platform::SleepMonitors::OpenSystem());
     // The holder of the folder's session tells programs that ask how it goes.
     if (const std::optional<std::string> place = control::StatusPublisher::Place()) {
         window.controller().PublishStatusAt(*place, edition.rules.program);

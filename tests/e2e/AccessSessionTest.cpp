@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,13 @@ const std::vector<std::string> kFigures = {"--balance", "152500",           "--q
 constexpr std::chrono::milliseconds kQuietWait{500};
 // ISO 8601 with the zone's offset.
 const std::regex kIsoTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
+
+// The program under test: the build's own, or, where ACCESS_SESSION_UNDER_TEST names one, a
+// build for another processor started under its emulator (tests/board/run-under-qemu).
+std::string SessionProgram() {
+    const char* other = std::getenv("ACCESS_SESSION_UNDER_TEST");
+    return other != nullptr && *other != '\0' ? other : ACCESS_SESSION_PATH;
+}
 
 // Every line of a JSON feed, parsed; a line that is not JSON fails the test.
 std::vector<nlohmann::json> Events(const std::string& out) {
@@ -78,7 +86,7 @@ protected:
     }
 
     ChildProcess::Command Session(std::vector<std::string> arguments) const {
-        return {.program = ACCESS_SESSION_PATH,
+        return {.program = SessionProgram(),
                 .arguments = std::move(arguments),
                 .workingDirectory = directory_};
     }
@@ -250,7 +258,7 @@ TEST_F(AccessSessionTest, ItsMemoryIsKeptFromTheUsersOtherProcesses) {
     Prepare({"--silent"});
     std::filesystem::permissions(directory_, std::filesystem::perms::all);
     ASSERT_EQ(::chown("cln.ini", kNobody, kNobody), 0) << std::strerror(errno);
-    ChildProcess session(ChildProcess::AsUser(kNobody, {.program = ACCESS_SESSION_PATH,
+    ChildProcess session(ChildProcess::AsUser(kNobody, {.program = SessionProgram(),
                                                         .workingDirectory = directory_,
                                                         .environment = {"XDG_RUNTIME_DIR="}}));
     ASSERT_TRUE(session.WaitForLine({"logging", "in"}));

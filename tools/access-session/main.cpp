@@ -9,9 +9,9 @@
 #include "access/StatusPublisher.h"
 #include "platform/Clock.h"
 #include "platform/DirectoryLock.h"
-#include "platform/LogindSleepMonitor.h"
 #include "platform/ProcessMemory.h"
 #include "platform/RegularFile.h"
+#include "platform/SleepMonitors.h"
 #include "tools/access-session/EventPrinter.h"
 #include "tools/access-session/HeadlessSession.h"
 #include "tools/access-session/JournalStream.h"
@@ -58,7 +58,7 @@ int RunInFolder(const access_session::SessionOptions& options,
     }
     access_session::HeadlessSession session(
         options, printer, platform::SystemClock(),
-        options.check ? nullptr : platform::LogindSleepMonitor::Open(),
+        options.check ? nullptr : platform::SleepMonitors::OpenSystem(),
         std::move(credential.password));
     return session.Run(control::StatusPublisher::Place());
 }
