@@ -1,5 +1,7 @@
 // The low-level DES interface is deprecated in OpenSSL 3 but is the exact primitive this
-// protocol needs (ECB, unchecked keys); it is confined to this file.
+// protocol needs (ECB, unchecked keys); it is confined to this file. A single block goes
+// through DES_encrypt1 rather than DES_ecb_encrypt, whose object file also holds
+// DES_options and with it draws the library's error and start-up code into a static program.
 #define OPENSSL_SUPPRESS_DEPRECATED
 
 #include "cipher/BlockCipher.h"
@@ -35,6 +37,22 @@ DES_cblock* Block(std::span<std::uint8_t> data, std::size_t index) {
     return reinterpret_cast<DES_cblock*>(data.data() + index * kDesBlockSize);
 }
 
+// One block in place, its halves read and written little-endian as DES_ecb_encrypt does.
+void CryptBlock(std::uint8_t* block, DES_key_schedule& schedule, int enc) {
+    DES_LONG halves[2];
+    for (int half = 0; half < 2; ++half) {
+        const std::uint8_t* bytes = block + 4 * half;
+        halves[half] = DES_LONG{bytes[0]} | DES_LONG{bytes[1]} << 8 | DES_LONG{bytes[2]} << 16 |
+                       DES_LONG{bytes[3]} << 24;
+    }
+    DES_encrypt1(halves, &schedule, enc);
+    for (int half = 0; half < 2; ++half) {
+        for (int i = 0; i < 4; ++i) {
+            block[4 * half + i] = static_cast<std::uint8_t>(halves[half] >> (8 * i));
+        }
+    }
+}
+
 }  // namespace
 
 int DesEcbCrypt(std::span<std::uint8_t> data, int blockCount, const DesKey& key, CipherMode mode) {
@@ -45,7 +63,7 @@ int DesEcbCrypt(std::span<std::uint8_t> data, int blockCount, const DesKey& key,
     Schedule schedule(key);
     const int enc = mode == CipherMode::Encrypt ? DES_ENCRYPT : DES_DECRYPT;
     for (std::size_t i = 0; i < blocks; ++i) {
-        DES_ecb_encrypt(Block(data, i), Block(data, i), &schedule.schedule, enc);
+        CryptBlock(data.data() + i * kDesBlockSize, schedule.schedule, enc);
     }
     return 0;
 }

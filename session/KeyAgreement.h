@@ -2,13 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
 #include "cipher/BlockCipher.h"
-
-struct bignum_st;
 
 namespace session {
 
@@ -43,16 +40,10 @@ public:
     static bool IsUsablePeerKey(const KeyField& peer);
 
 private:
-    struct BignumFree {
-        void operator()(bignum_st* number) const;
-    };
-    using Bignum = std::unique_ptr<bignum_st, BignumFree>;
-
     void DerivePublicKey();
-    // The group's modulus p; null when memory runs out.
-    static Bignum Modulus();
 
-    Bignum privateExponent_;
+    // Big-endian; wiped when the pair goes.
+    std::vector<std::uint8_t> privateExponent_;
     KeyField publicKey_{};
 };
 
