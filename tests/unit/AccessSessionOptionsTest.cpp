@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "access/AccessController.h"
 #include "tools/access-session/EventPrinter.h"
 #include "tools/access-session/SessionOptions.h"
+#include "tools/common/TextOut.h"
 
 namespace {
 
@@ -73,13 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Words: a message from the server stays on one line whatever it holds.
 TEST(EventPrinterTest, WordsKeepOneLinePerEvent) {
-    std::ostringstream out;
-    std::ostringstream diagnostics;
+    tools::TextOut out;
+    tools::TextOut diagnostics;
     EventPrinter printer({out, diagnostics}, false, [] { return std::int64_t{0}; });
     printer.Message({.time = 12, .text = "first\r\nsecond"}, "00:00:12 01/01/2026");
     printer.State("logging-in", "world");
     printer.Final(0);
-    EXPECT_EQ(out.str(),
+    EXPECT_EQ(out.text(),
               "message at 00:00:12 01/01/2026: first  second\n"
               "logging in (world)\n");
 }
@@ -87,15 +87,15 @@ TEST(EventPrinterTest, WordsKeepOneLinePerEvent) {
 // Under the journal each line carries its priority: errors at err, a lost connection at
 // warning, the rest at info; the program's own failures too.
 TEST(EventPrinterTest, JournalLinesCarryTheirPriority) {
-    std::ostringstream out;
-    std::ostringstream diagnostics;
+    tools::TextOut out;
+    tools::TextOut diagnostics;
     EventPrinter printer({out, diagnostics, true, true}, false, [] { return std::int64_t{0}; });
     printer.State("access-granted");
     printer.State("connection-lost");
     printer.Error("bad-login", "wrong");
     printer.Fail("busy", "client (process 1) already runs the session of .");
-    EXPECT_EQ(out.str(), "<6>access granted\n<4>connection lost\n<3>error: wrong\n");
-    EXPECT_EQ(diagnostics.str(), "<3>client (process 1) already runs the session of .\n");
+    EXPECT_EQ(out.text(), "<6>access granted\n<4>connection lost\n<3>error: wrong\n");
+    EXPECT_EQ(diagnostics.text(), "<3>client (process 1) already runs the session of .\n");
 }
 
 }  // namespace

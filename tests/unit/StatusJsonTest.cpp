@@ -7,7 +7,6 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +17,7 @@
 #include "support/ScratchDirectory.h"
 #include "tools/access-session/StatusCommand.h"
 #include "tools/access-session/StatusDocument.h"
+#include "tools/common/TextOut.h"
 
 namespace {
 
@@ -166,12 +166,12 @@ TEST(StatusCommandTest, TellsWhatLiesAtThePlaceForWhatItIs) {
         } else if (c.content) {
             testing_support::ScratchDirectory::Write(place, *c.content);
         }
-        std::ostringstream out;
-        std::ostringstream errors;
+        tools::TextOut out;
+        tools::TextOut errors;
         access_session::StatusCommand command(out, errors, false, place);
         EXPECT_EQ(command.Print(), c.status) << c.name;
-        EXPECT_NE((out.str() + errors.str()).find(c.said), std::string::npos)
-            << c.name << ": " << out.str() << errors.str();
+        EXPECT_NE((out.text() + errors.text()).find(c.said), std::string::npos)
+            << c.name << ": " << out.text() << errors.text();
     }
 }
 

@@ -139,7 +139,7 @@ void EventPrinter::Emit(const JsonObject& event, const std::string& words, Prior
     Write(streams_.out, streams_.outJournal, priority, json_ ? event.Closed() : words);
 }
 
-void EventPrinter::Write(std::ostream& stream, bool journal, Priority priority,
+void EventPrinter::Write(tools::TextOut& stream, bool journal, Priority priority,
                          const std::string& line) {
     if (journal) {
         switch (priority) {
@@ -154,7 +154,7 @@ void EventPrinter::Write(std::ostream& stream, bool journal, Priority priority,
                 break;
         }
     }
-    stream << line << std::endl;
+    stream.Line(line);
 }
 
 }  // namespace access_session

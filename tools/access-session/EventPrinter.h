@@ -1,6 +1,5 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -8,6 +7,7 @@
 #include "access/JsonObject.h"
 #include "access/SessionStatus.h"
 #include "platform/Clock.h"
+#include "tools/common/TextOut.h"
 
 namespace access_session {
 
@@ -18,8 +18,8 @@ namespace access_session {
 class EventPrinter {
 public:
     struct Streams {
-        std::ostream& out;
-        std::ostream& diagnostics;
+        tools::TextOut& out;
+        tools::TextOut& diagnostics;
         // Each is the journal's.
         bool outJournal = false;
         bool diagnosticsJournal = false;
@@ -57,7 +57,7 @@ private:
     // The event as a line of words or as JSON, whichever is printed.
     void Emit(const control::JsonObject& event, const std::string& words,
               Priority priority = Priority::Info);
-    void Write(std::ostream& stream, bool journal, Priority priority, const std::string& line);
+    void Write(tools::TextOut& stream, bool journal, Priority priority, const std::string& line);
     // A JSON event with its first fields, version, time and type, for the rest to follow.
     control::JsonObject Event(std::string_view type) const;
 

@@ -62,7 +62,7 @@ bool Concerns(int descriptor, const std::string& name) {
 
 }  // namespace
 
-StatusCommand::StatusCommand(std::ostream& out, std::ostream& errors, bool json,
+StatusCommand::StatusCommand(tools::TextOut& out, tools::TextOut& errors, bool json,
                              std::optional<std::string> place)
     : out_(out), errors_(errors), json_(json), place_(std::move(place)) {}
 
@@ -107,9 +107,9 @@ StatusCommand::Reading StatusCommand::Read() const {
 
 void StatusCommand::Show(const Reading& reading) {
     if (reading.status == kExitUnreadable) {
-        errors_ << "access-session: " << reading.line << std::endl;
+        errors_.Line("access-session: " + reading.line);
     } else {
-        out_ << reading.line << std::endl;
+        out_.Line(reading.line);
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
+
+#include "tools/common/TextOut.h"
 
 namespace access_session {
 
@@ -17,7 +18,7 @@ public:
 
     // Lines go to out, as JSON or as words; why the status cannot be read goes to errors. place:
     // where the document of the folder's session lies, none without a private folder.
-    StatusCommand(std::ostream& out, std::ostream& errors, bool json,
+    StatusCommand(tools::TextOut& out, tools::TextOut& errors, bool json,
                   std::optional<std::string> place);
 
     // Prints the status once; the exit status by state.
@@ -43,8 +44,8 @@ private:
     // Prints a reading: its line, or its error on the error stream.
     void Show(const Reading& reading);
 
-    std::ostream& out_;
-    std::ostream& errors_;
+    tools::TextOut& out_;
+    tools::TextOut& errors_;
     bool json_;
     std::optional<std::string> place_;
     // Readable when the holder of the session watched ends; -1 when none is watched.

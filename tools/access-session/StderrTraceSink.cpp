@@ -1,6 +1,6 @@
 #include "tools/access-session/StderrTraceSink.h"
 
-#include <iostream>
+#include <string>
 
 namespace access_session {
 
@@ -39,8 +39,9 @@ bool StderrTraceSink::Enabled(platform::TraceLayer) const {
 }
 
 void StderrTraceSink::Write(platform::TraceLayer layer, std::string_view line) {
-    std::cerr << (journal_ ? kJournalDebug : "access-session: ") << LayerName(layer) << ": " << line
-              << std::endl;
+    std::string text = journal_ ? kJournalDebug : "access-session: ";
+    text.append(LayerName(layer)).append(": ").append(line);
+    diagnostics_.Line(text);
 }
 
 }  // namespace access_session

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/Trace.h"
+#include "tools/common/TextOut.h"
 
 namespace access_session {
 
@@ -21,6 +22,7 @@ public:
 
 private:
     bool journal_;
+    tools::TextOut diagnostics_{stderr};
 };
 
 }  // namespace access_session

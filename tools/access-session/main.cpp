@@ -1,7 +1,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -19,6 +18,7 @@
 #include "tools/access-session/StatusCommand.h"
 #include "tools/access-session/StderrTraceSink.h"
 #include "tools/common/PasswordSource.h"
+#include "tools/common/TextOut.h"
 #include "tools/common/ToolMain.h"
 
 namespace {
@@ -72,7 +72,9 @@ int RunSession(const access_session::SessionOptions& options) {
         trace.emplace(diagnosticsJournal);
     }
     platform::ProcessMemory::KeepPrivate();
-    access_session::EventPrinter printer({std::cout, std::cerr, outJournal, diagnosticsJournal},
+    tools::TextOut out(stdout);
+    tools::TextOut diagnostics(stderr);
+    access_session::EventPrinter printer({out, diagnostics, outJournal, diagnosticsJournal},
                                          options.json, platform::SystemClock());
     if (::chdir(options.directory.c_str()) != 0) {
         printer.Fail("bad-folder", "cannot use the folder " + options.directory);
@@ -80,7 +82,7 @@ int RunSession(const access_session::SessionOptions& options) {
         return tools::kExitFailure;
     }
     if (options.status) {
-        access_session::StatusCommand command(std::cout, std::cerr, options.json,
+        access_session::StatusCommand command(out, diagnostics, options.json,
                                               control::StatusPublisher::Place());
         return options.watch ? command.Watch() : command.Print();
     }

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tools/common/TextOut.h"
 
 namespace tools {
 
@@ -17,15 +19,15 @@ template <typename Options, typename Run>
 int ToolMain(const char* name, int argc, char** argv, Run run) {
     const Options options = Options::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (options.outcome == Options::Outcome::Help) {
-        std::cout << Options::Usage() << std::flush;
+        TextOut(stdout) << Options::Usage();
         return kExitSuccess;
     }
     if (options.outcome == Options::Outcome::Version) {
-        std::cout << name << " " << ACCESS_VERSION << std::endl;
+        TextOut(stdout).Line(std::string(name) + " " + ACCESS_VERSION);
         return kExitSuccess;
     }
     if (options.outcome == Options::Outcome::Invalid) {
-        std::cerr << name << ": " << options.error << "\n" << Options::Usage();
+        TextOut(stderr) << name << ": " << options.error << "\n" << Options::Usage();
         return kExitUsage;
     }
     return run(options);
