@@ -15,7 +15,8 @@ public:
     static constexpr std::size_t kBytes = 56;
     using Number = std::array<std::uint8_t, kBytes>;
 
-    // modulus must be odd.
+    // modulus must be odd and have its highest bit set, as the group's has: one subtraction
+    // then reduces any base.
     explicit MontgomeryModulus(const Number& modulus);
 
     // base^exponent mod the modulus; a base at or above the modulus is reduced first, and every
