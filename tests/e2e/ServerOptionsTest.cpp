@@ -21,13 +21,13 @@ using e2e::ServerProcess;
 
 TEST(ServerOptionsTest, ReadsEveryOption) {
     const ServerOptions options =
-        ServerOptions::Parse({"--account", "bob:pa:ss",   "--listen", "10.1.2.3:0",
+        ServerOptions::Parse({"--account", "боб:pa:ss",   "--listen", "10.1.2.3:0",
                               "--balance", "-2147483648", "--quota",  "9223372036854775807",
                               "--class",   "5:a:b:-7",    "--class",  "18446744073709551615::0",
                               "--message", "hi",          "--silent", "--stop-after",
                               "3",         "--drop",      "100",      "--wrong-echo"});
     ASSERT_EQ(options.outcome, ServerOptions::Outcome::Run) << options.error;
-    EXPECT_EQ(options.login, "bob");
+    EXPECT_EQ(options.login, "\xE1\xEE\xE1");
     EXPECT_EQ(options.password, "pa:ss");
     EXPECT_EQ(options.listen, (platform::UdpSocket::Endpoint{0x0A010203, 0}));
     EXPECT_EQ(options.balance, INT32_MIN);
@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"NegativeStopAfter", {"--account", "bob:x", "--stop-after", "-1"}},
         InvalidCase{"DropOverHundred", {"--account", "bob:x", "--drop", "101"}},
         // Text goes out in Windows-1251: what is not UTF-8, or not in that code page, is refused.
+        InvalidCase{"PasswordNotUtf8", {"--account", "bob:\xEF\xE0"}},
+        InvalidCase{"LoginOutsideTheCodePage", {"--account", "日本:x"}},
         InvalidCase{"MessageNotUtf8", {"--account", "bob:x", "--message", "\xC2\xED"}},
         InvalidCase{"MessageOutsideTheCodePage", {"--account", "bob:x", "--message", "日本"}},
         InvalidCase{"ClassNameNotUtf8", {"--account", "bob:x", "--class", "1:\xCC:5"}}),

@@ -47,8 +47,14 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& arguments) {
         if (colon == std::string::npos) {
             return false;
         }
-        options.login = value.substr(0, colon);
-        options.password = value.substr(colon + 1);
+        // Typed as the client's user types them, compared as the client sends them.
+        auto login = WireText(std::string_view(value).substr(0, colon));
+        auto password = WireText(std::string_view(value).substr(colon + 1));
+        if (!login || !password) {
+            return false;
+        }
+        options.login = std::move(*login);
+        options.password = std::move(*password);
         return true;
     };
     const auto takeListen = [&options](const std::string& value) {
@@ -73,7 +79,8 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& arguments) {
         return message.has_value();
     };
     const OptionTable table(
-        {OptionTable::Value("--account", "LOGIN:PASSWORD", takeAccount),
+        {OptionTable::Value("--account", "LOGIN:PASSWORD in characters Windows-1251 holds",
+                            takeAccount),
          OptionTable::Value("--listen", "ADDRESS:PORT", takeListen),
          OptionTable::Integer<std::int32_t>("--balance", "a whole number of thousandths",
                                             options.balance),
@@ -107,8 +114,8 @@ std::string ServerOptions::Usage() {
            "                     [--message-every-reply] [--silent] [--stop-after N]\n"
            "                     [--drop PERCENT] [--wrong-echo]\n"
            "\n"
-           "Emulates the operator's access server for one account over UDP. Names and the\n"
-           "message are UTF-8 text, sent in Windows-1251.\n"
+           "Emulates the operator's access server for one account over UDP. The account,\n"
+           "names and the message are UTF-8 text, used in Windows-1251.\n"
            "  --account LOGIN:PASSWORD  the account served (required)\n"
            "  --listen ADDRESS:PORT     default 127.0.0.1:5001; port 0 picks a free one\n"
            "  --balance THOUSANDTHS     balance, in thousandths of the currency unit\n"
