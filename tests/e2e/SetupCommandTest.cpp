@@ -24,11 +24,9 @@ using e2e::TerminalProcess;
 using testing_support::kLogin;
 using testing_support::kPassword;
 
-// An account as a Russian user types it, and as the server and cln.ini carry it.
+// An account as a Russian user types it; the server, like cln.ini, holds it in Windows-1251.
 constexpr char kCyrillicLogin[] = "алиса";
 constexpr char kCyrillicPassword[] = "пароль";
-constexpr char kCyrillicLoginBytes[] = "\xe0\xeb\xe8\xf1\xe0";
-constexpr char kCyrillicPasswordBytes[] = "\xef\xe0\xf0\xee\xeb\xfc";
 
 constexpr char kPasswordFile[] = "given-password";
 constexpr auto kOwnerOnly =
@@ -38,7 +36,6 @@ constexpr auto kOwnerOnly =
 // proof of a set-up is access-session logging in with it.
 class SetupCommandTest : public ::testing::Test {
 protected:
-    // The account in Windows-1251, as the server compares it.
     void Serve(const std::string& login, const std::string& password) {
         server_.emplace(std::vector<std::string>{"--account", login + ":" + password, "--listen",
                                                  "127.0.0.1:0"});
@@ -66,7 +63,7 @@ protected:
 
 // Each answer after its question; a wrong one is asked again with the reason.
 TEST_F(SetupCommandTest, AsksOnTheTerminalWithoutShowingThePassword) {
-    Serve(kCyrillicLoginBytes, kCyrillicPasswordBytes);
+    Serve(kCyrillicLogin, kCyrillicPassword);
     TerminalProcess setup(ACCESS_WRITE_SETTINGS_PATH, {"--dir", folder_}, here_);
     const std::vector<std::pair<std::string, std::string>> dialogue = {
         {"Server address: ", "localhost"},
@@ -143,11 +140,12 @@ class SetupCommandStopTest : public SetupCommandTest,
                              public ::testing::WithParamInterface<StopCase> {};
 
 // However the program ends while the password is typed unseen, the terminal shows typing again,
-// and nothing is written.
+// and nothing is written: not even the folder a first set-up would make.
 TEST_P(SetupCommandStopTest, LeavesTheTerminalShowingTypingAndWritesNothing) {
     const StopCase& c = GetParam();
+    const std::string notMadeYet = folder_ + "/not-made-yet";
     TerminalProcess setup(ACCESS_WRITE_SETTINGS_PATH,
-                          {"--dir", folder_, "--server", "127.0.0.1:5001", "--login", kLogin},
+                          {"--dir", notMadeYet, "--server", "127.0.0.1:5001", "--login", kLogin},
                           here_);
     ASSERT_TRUE(setup.WaitFor("Password: ")) << setup.Shown();
     EXPECT_FALSE(setup.Echoes());
@@ -164,7 +162,7 @@ TEST_P(SetupCommandStopTest, LeavesTheTerminalShowingTypingAndWritesNothing) {
         EXPECT_NE(setup.Shown().find("nothing written"), std::string::npos) << setup.Shown();
     }
     EXPECT_TRUE(setup.Echoes());
-    EXPECT_FALSE(std::filesystem::exists(Settings()));
+    EXPECT_FALSE(std::filesystem::exists(notMadeYet));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SetupCommandStopTest,
@@ -181,11 +179,8 @@ enum class Source { File, Pipe, Credential };
 struct ScriptCase {
     const char* name;
     Source source;
-    // As typed into the file (UTF-8), and as the server compares them (Windows-1251).
     std::string login;
     std::string password;
-    std::string serverLogin;
-    std::string serverPassword;
 
     friend void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -196,7 +191,7 @@ class SetupCommandScriptTest : public SetupCommandTest,
 // Everything by options, the password never on the command line, and no terminal to ask on.
 TEST_P(SetupCommandScriptTest, WritesSettingsThatLogIn) {
     const ScriptCase& c = GetParam();
-    Serve(c.serverLogin, c.serverPassword);
+    Serve(c.login, c.password);
     std::filesystem::create_directory("credentials");
     const std::string file =
         c.source == Source::Credential ? "credentials/password" : kPasswordFile;
@@ -229,13 +224,25 @@ TEST_P(SetupCommandScriptTest, WritesSettingsThatLogIn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, SetupCommandScriptTest,
-    ::testing::Values(
-        ScriptCase{"password_file", Source::File, kLogin, kPassword, kLogin, kPassword},
-        ScriptCase{"standard_input", Source::Pipe, kLogin, kPassword, kLogin, kPassword},
-        ScriptCase{"credential", Source::Credential, kLogin, kPassword, kLogin, kPassword},
-        ScriptCase{"cyrillic_account", Source::File, kCyrillicLogin, kCyrillicPassword,
-                   kCyrillicLoginBytes, kCyrillicPasswordBytes}),
+    ::testing::Values(ScriptCase{"password_file", Source::File, kLogin, kPassword},
+                      ScriptCase{"standard_input", Source::Pipe, kLogin, kPassword},
+                      ScriptCase{"credential", Source::Credential, kLogin, kPassword},
+                      ScriptCase{"cyrillic_account", Source::File, kCyrillicLogin,
+                                 kCyrillicPassword}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+
+// A first set-up on a fresh machine names a folder nobody made yet: it is made, parents too,
+// and only its owner may enter it, as the launcher and the service make theirs.
+TEST_F(SetupCommandTest, MakesTheFolderForItsOwnerAlone) {
+    Serve(kLogin, kPassword);
+    const std::string fresh = here_ + "/config/access-client";
+    const auto written = ChildProcess::RunToEnd(
+        {.program = ACCESS_WRITE_SETTINGS_PATH,
+         .arguments = testing_support::SettingsArguments(server_->Port(), {"--dir", fresh})});
+    ASSERT_EQ(ChildProcess::ExitCode(written.status), 0) << written.err;
+    EXPECT_EQ(std::filesystem::status(fresh).permissions(), std::filesystem::perms::owner_all);
+    ExpectLogIn(fresh);
+}
 
 // The password is scrambled for the file system of the folder set up, which need not be the
 // caller's: here one in memory, the caller's on the disk.

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/VolumeSerial.h"
 #include "settings/SettingsValues.h"
@@ -33,6 +34,18 @@ int Fail(const std::string& why) {
 int UsageError(const std::string& why) {
     std::cerr << programName << ": " << why << "\n" << WriteSettingsOptions::Usage();
     return tools::kExitUsage;
+}
+
+// Makes the folder the first set-up asks for, as the launcher and the service make theirs:
+// its cln.ini holds the password, so only its owner may enter it. Its parents are made as
+// mkdir -p makes them.
+std::error_code MakeFolder(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::create_directories(path, error)) {
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, error);
+    }
+    return error;
 }
 
 // The password the options point at: a file, standard input or the credential; none with no
@@ -76,19 +89,32 @@ int WriteSettings(const WriteSettingsOptions& given) {
         return UsageError(missing + " missing, and standard input is no terminal to ask on");
     }
     // The settings name their file bare, and the volume serial is that of the current folder.
-    if (::chdir(options.directory.c_str()) != 0) {
+    // A folder not there yet is made once every answer is in, so nothing is left when one is
+    // missing.
+    const bool folderThere = ::chdir(options.directory.c_str()) == 0;
+    if (!folderThere && errno != ENOENT) {
         return Fail("cannot use the folder " + options.directory + ": " + std::strerror(errno));
     }
-    const std::string folder = std::filesystem::current_path().string();
-    const std::uint32_t volumeSerial = platform::VolumeSerial();
     if (asking) {
-        // The folder as it stands offers its values; nothing is written before every answer.
+        // The folder as it stands offers its values.
         settings::SettingsStore current;
-        current.Load();
-        if (!write_settings::SetupInterview(current, volumeSerial).Complete(options, password)) {
+        if (folderThere) {
+            current.Load();
+        }
+        const std::uint32_t serial = folderThere ? platform::VolumeSerial() : 0;
+        if (!write_settings::SetupInterview(current, serial).Complete(options, password)) {
             return Fail("no answer: nothing written");
         }
     }
+    if (!folderThere) {
+        const std::error_code error = MakeFolder(options.directory);
+        if (error || ::chdir(options.directory.c_str()) != 0) {
+            return Fail("cannot make the folder " + options.directory + ": " +
+                        (error ? error.message() : std::strerror(errno)));
+        }
+    }
+    const std::string folder = std::filesystem::current_path().string();
+    const std::uint32_t volumeSerial = platform::VolumeSerial();
     // The same load as the windows' own start, so the file has every key the edition expects.
     settings::SettingsValues values;
     values.StartupLoad(options.edition.settingsKeys, volumeSerial);
