@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"--dir", "/nonexistent/folder"},
                     1,
-                    "cannot use the folder /nonexistent/folder"},
+                    "cannot use the folder /nonexistent/folder: No such file or directory"},
         FailureCase{"help", {}, {}, {"--help"}, 0, "usage: access-session"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -77,7 +79,8 @@ int RunSession(const access_session::SessionOptions& options) {
     access_session::EventPrinter printer({out, diagnostics, outJournal, diagnosticsJournal},
                                          options.json, platform::SystemClock());
     if (::chdir(options.directory.c_str()) != 0) {
-        printer.Fail("bad-folder", "cannot use the folder " + options.directory);
+        printer.Fail("bad-folder",
+                     "cannot use the folder " + options.directory + ": " + std::strerror(errno));
         printer.Final(tools::kExitFailure);
         return tools::kExitFailure;
     }
