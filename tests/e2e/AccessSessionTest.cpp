@@ -139,17 +139,34 @@ TEST_F(AccessSessionTest, JsonLinesAreAFeedForPrograms) {
     EXPECT_TRUE(server_->WaitForLine({"in", "AccessRequest", "direction=19"}));
 }
 
-// However a run ends, its last event says so: a stop during a login, a refused login.
+// Every line a stopped program printed, parsed as the feed.
+std::vector<nlohmann::json> EventsOf(const ChildProcess& program) {
+    std::string out;
+    for (const std::string& line : program.Lines()) {
+        out += line + "\n";
+    }
+    return Events(out);
+}
+
+// However a run ends, its last event says so: a stop during a login, a stop while a kept
+// connection waits to start again, a refused login.
 TEST_F(AccessSessionTest, EveryWayOutEndsTheFeedWithAFinalState) {
     Prepare({"--silent"});
     ChildProcess login(Session({"--json"}));
     ASSERT_TRUE(server_->WaitForLine({"in", "KeyRequest"}));
     EXPECT_EQ(ChildProcess::ExitCode(login.Stop(SIGTERM)), 0);
-    std::string stopped;
-    for (const std::string& line : login.Lines()) {
-        stopped += line + "\n";
-    }
-    ExpectFeed(Events(stopped), 0);
+    ExpectFeed(EventsOf(login), 0);
+
+    // The kept connection waits for its next try: the error is the line's last word.
+    server_.reset();
+    Prepare({"--silent"}, {"--auto-connect", "2", "--keep-conn"});
+    ChildProcess waiting(Session({"--json"}));
+    ASSERT_TRUE(waiting.WaitForLine({"отвечает.\"}"}));
+    EXPECT_EQ(ChildProcess::ExitCode(waiting.Stop(SIGTERM)), 0);
+    const std::vector<nlohmann::json> kept = EventsOf(waiting);
+    ExpectFeed(kept, 0);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[1]["code"], "no-answer");
 
     server_.reset();
     Prepare({}, {"--password-file", testing_support::kWrongPasswordFile});
