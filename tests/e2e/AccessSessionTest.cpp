@@ -507,6 +507,30 @@ TEST_F(AccessSessionTest, AWatcherSeesAKilledHolderGo) {
     EXPECT_EQ(nlohmann::json::parse(watcher.Lines().front())["state"], "access-granted");
 }
 
+// Read through a pipe whose reader stops reading after some lines (a status bar that ended, a
+// `| head`): the session logs out and the watcher ends at once, not at their next line, nor
+// killed by the broken pipe.
+TEST_F(AccessSessionTest, AReaderThatGoesAwayEndsIt) {
+    Prepare({});
+    const struct {
+        std::vector<std::string> arguments;
+        std::string lines;
+        int exitCode;
+    } cases[] = {{{}, "2", 0}, {{"--watch"}, "1", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        // The pipeline's status is the session's, whatever head does.
+        std::vector<std::string> arguments = {
+            "-c", "set -o pipefail; \"$0\" \"$@\" | head -n " + c.lines, SessionProgram()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto run = ChildProcess::RunToEnd(
+            {.program = "/bin/bash", .arguments = arguments, .workingDirectory = directory_});
+        EXPECT_EQ(ChildProcess::ExitCode(run.status), c.exitCode) << run.out << run.err;
+    }
+    EXPECT_TRUE(server_->WaitForLine({"in", "AccessRequest"}));
+    EXPECT_TRUE(server_->WaitForLine({"in", "Logout"}));
+}
+
 // The program must run where no desktop is: nothing of Qt among what it loads.
 TEST(AccessSessionProgramTest, LinksNoQt) {
     const auto run =

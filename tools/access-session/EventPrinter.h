@@ -51,6 +51,9 @@ public:
     // program ends with status. JSON only.
     void Final(int status);
 
+    // The descriptor the events go to; -1 when they are kept for a test.
+    int outputDescriptor() const { return streams_.out.descriptor(); }
+
 private:
     enum class Priority { Error, Warning, Info };
 

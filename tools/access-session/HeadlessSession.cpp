@@ -60,7 +60,7 @@ int HeadlessSession::Run(const std::optional<std::string>& statusPlace) {
     if (statusPlace) {
         controller_.PublishStatusAt(*statusPlace, kProgram);
     }
-    StopSignalWait stopSignals;
+    StopSignalWait stopSignals(printer_.outputDescriptor());
     const control::Direction direction = options_.direction.value_or(controller_.StoredDirection());
     printer_.State("logging-in", options_.edition.hasDirections
                                      ? std::string(control::Directions::Of(direction).name)

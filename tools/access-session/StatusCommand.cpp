@@ -120,7 +120,7 @@ int StatusCommand::Print() {
 }
 
 int StatusCommand::Watch() {
-    StopSignalWait stopSignals;
+    StopSignalWait stopSignals(out_.descriptor());
     const int changes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (!place_ || changes < 0 ||
         ::inotify_add_watch(changes, Folder(*place_).c_str(),

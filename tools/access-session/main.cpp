@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -66,6 +67,9 @@ int RunInFolder(const access_session::SessionOptions& options,
 }
 
 int RunSession(const access_session::SessionOptions& options) {
+    // A reader of the lines that goes away must not end a session before it logs out: the
+    // session's wait sees the pipe's end, and a line written meanwhile is lost, not fatal.
+    std::signal(SIGPIPE, SIG_IGN);
     // Under systemd the output goes to the journal, which reads priorities from it.
     const bool outJournal = access_session::JournalStream::Carries(STDOUT_FILENO);
     const bool diagnosticsJournal = access_session::JournalStream::Carries(STDERR_FILENO);

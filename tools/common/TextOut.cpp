@@ -16,6 +16,10 @@ void TextOut::Line(std::string_view text) {
     Flush();
 }
 
+int TextOut::descriptor() const {
+    return file_ != nullptr ? ::fileno(file_) : -1;
+}
+
 void TextOut::Flush() {
     if (file_ != nullptr) {
         std::fflush(file_);

@@ -25,6 +25,8 @@ public:
     void Flush();
 
     const std::string& text() const { return kept_; }
+    // The file's descriptor; -1 for a kept text.
+    int descriptor() const;
 
 private:
     std::FILE* file_ = nullptr;
