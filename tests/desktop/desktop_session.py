@@ -32,6 +32,17 @@ def wait_until(check, what, seconds=WAIT_SECONDS, pump=lambda: None):
         time.sleep(0.05)
 
 
+def stop(process):
+    """Ends a process that still runs: SIGTERM, then SIGKILL if it outlasts the wait."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class Session:
     """An access server and one edition of the program in a directory of their own."""
 
@@ -68,13 +79,7 @@ class Session:
 
     def close(self):
         for process in (self.program, self.server):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(WAIT_SECONDS)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            stop(process)
         self.directory.cleanup()
 
 
