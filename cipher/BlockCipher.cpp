@@ -38,18 +38,14 @@ DES_cblock* Block(std::span<std::uint8_t> data, std::size_t index) {
 }
 
 // One block in place, its halves read and written little-endian as DES_ecb_encrypt does.
-void CryptBlock(std::uint8_t* block, DES_key_schedule& schedule, int enc) {
-    DES_LONG halves[2];
-    for (int half = 0; half < 2; ++half) {
-        const std::uint8_t* bytes = block + 4 * half;
-        halves[half] = DES_LONG{bytes[0]} | DES_LONG{bytes[1]} << 8 | DES_LONG{bytes[2]} << 16 |
-                       DES_LONG{bytes[3]} << 24;
+void CryptBlock(DES_cblock& block, DES_key_schedule& schedule, int enc) {
+    DES_LONG halves[2] = {};
+    for (std::size_t i = 0; i < kDesBlockSize; ++i) {
+        halves[i / 4] |= DES_LONG{block[i]} << (8 * (i % 4));
     }
     DES_encrypt1(halves, &schedule, enc);
-    for (int half = 0; half < 2; ++half) {
-        for (int i = 0; i < 4; ++i) {
-            block[4 * half + i] = static_cast<std::uint8_t>(halves[half] >> (8 * i));
-        }
+    for (std::size_t i = 0; i < kDesBlockSize; ++i) {
+        block[i] = static_cast<unsigned char>(halves[i / 4] >> (8 * (i % 4)));
     }
 }
 
@@ -63,7 +59,7 @@ int DesEcbCrypt(std::span<std::uint8_t> data, int blockCount, const DesKey& key,
     Schedule schedule(key);
     const int enc = mode == CipherMode::Encrypt ? DES_ENCRYPT : DES_DECRYPT;
     for (std::size_t i = 0; i < blocks; ++i) {
-        CryptBlock(data.data() + i * kDesBlockSize, schedule.schedule, enc);
+        CryptBlock(*Block(data, i), schedule.schedule, enc);
     }
     return 0;
 }

@@ -26,7 +26,8 @@ std::string_view LayerName(platform::TraceLayer layer) {
 
 }  // namespace
 
-StderrTraceSink::StderrTraceSink(bool journal) : journal_(journal) {
+StderrTraceSink::StderrTraceSink(tools::TextOut& diagnostics, bool journal)
+    : diagnostics_(diagnostics), journal_(journal) {
     platform::Trace::Install(this);
 }
 

@@ -11,7 +11,8 @@ namespace access_session {
 // journal reads it. Installed while it lives.
 class StderrTraceSink : public platform::TraceSink {
 public:
-    explicit StderrTraceSink(bool journal);
+    // diagnostics: the standard error's stream; journal: whether the journal reads it.
+    StderrTraceSink(tools::TextOut& diagnostics, bool journal);
     ~StderrTraceSink() override;
 
     StderrTraceSink(const StderrTraceSink&) = delete;
@@ -21,8 +22,8 @@ public:
     void Write(platform::TraceLayer layer, std::string_view line) override;
 
 private:
+    tools::TextOut& diagnostics_;
     bool journal_;
-    tools::TextOut diagnostics_{stderr};
 };
 
 }  // namespace access_session

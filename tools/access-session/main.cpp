@@ -73,13 +73,13 @@ int RunSession(const access_session::SessionOptions& options) {
     // Under systemd the output goes to the journal, which reads priorities from it.
     const bool outJournal = access_session::JournalStream::Carries(STDOUT_FILENO);
     const bool diagnosticsJournal = access_session::JournalStream::Carries(STDERR_FILENO);
-    std::optional<access_session::StderrTraceSink> trace;
-    if (options.verbose) {
-        trace.emplace(diagnosticsJournal);
-    }
-    platform::ProcessMemory::KeepPrivate();
     tools::TextOut out(stdout);
     tools::TextOut diagnostics(stderr);
+    std::optional<access_session::StderrTraceSink> trace;
+    if (options.verbose) {
+        trace.emplace(diagnostics, diagnosticsJournal);
+    }
+    platform::ProcessMemory::KeepPrivate();
     access_session::EventPrinter printer({out, diagnostics, outJournal, diagnosticsJournal},
                                          options.json, platform::SystemClock());
     if (::chdir(options.directory.c_str()) != 0) {

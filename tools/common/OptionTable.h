@@ -69,8 +69,7 @@ public:
     Reading Read(const std::vector<std::string>& arguments) const;
 
     // The same in a tool's own terms: its outcome, whose Help, Version and Invalid mean what
-    // these do,
-    // or proceed for a command line to act on; the error goes to error.
+    // these do, or proceed for a command line to act on; the error goes to error.
     template <typename ToolOutcome>
     ToolOutcome Read(const std::vector<std::string>& arguments, ToolOutcome proceed,
                      std::string& error) const {
