@@ -163,7 +163,9 @@ bool TrayIcon::HideWindow() {
         return false;
     }
     // Only hidden: changing the window's state now would make the display server map it again.
-    // The minimised state is dropped when the window is restored.
+    // The minimised state is dropped when the window is restored. Shown again, a dialog the
+    // program never placed is centred anew; it comes back where the user last saw it.
+    window_->setAttribute(Qt::WA_Moved);
     window_->hide();
     windowHidden_ = true;
     return true;

@@ -95,6 +95,12 @@ def is_mapped(window):
     return "Map State: IsViewable" in info
 
 
+def position(window):
+    """Where the window's contents sit on the screen, as the X server says."""
+    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+    return tuple(int(n) for n in re.findall(r"Absolute upper-left [XY]:\s+(-?\d+)", info))
+
+
 def is_withdrawn(window):
     """Unmapped, and no window manager keeps it as a normal or iconic window."""
     state = subprocess.run(["xprop", "-id", window, "WM_STATE"], capture_output=True,

@@ -18,7 +18,7 @@ import unittest
 import dbus
 
 import desktop_session
-from desktop_session import is_mapped, is_painted, is_withdrawn, wait_until, window_id
+from desktop_session import is_mapped, is_painted, is_withdrawn, position, wait_until, window_id
 from fake_desktop import WATCHER
 
 BIN_DIR = None
@@ -99,6 +99,12 @@ class XfcePanelTest(unittest.TestCase):
         wait_until(items, "the item in the panel")
         wait_until(icon_drawn, "the icon in the panel")
 
+        # Where the user puts the window it comes back to from the panel.
+        shown_at = position(window)
+        xdotool("windowmove", window, "40", "300")
+        placed = wait_until(lambda: position(window) != shown_at and position(window),
+                            "the window moved")
+
         # "Подключиться" logs in in the last direction; the window hides at the first access.
         choose(1)
         wait_until(lambda: session.server_saw("AccessRequest"), "the login from the menu")
@@ -107,6 +113,7 @@ class XfcePanelTest(unittest.TestCase):
         # A click on the icon is the host's activation: the window comes back.
         xdotool("mousemove", *ICON_CENTRE, "click", "1")
         wait_until(lambda: is_mapped(window) and is_painted(window), "the window restored")
+        self.assertEqual(position(window), placed)
 
         # "Выход", after "Отключиться" and "Развернуть": logged out, ended, gone from the panel.
         choose(3)
